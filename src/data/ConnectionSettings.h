@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace fb {
+struct ConnectionParameters;
+}
+
+// The user and password every database connection uses: section BAGLANTI of Db_Ayar.ini
+// (keys KULLANICI and SIFRE), falling back to the documented defaults SYSDBA / quietlamp.
+// The embedded engine ignores the password; a Firebird server checks it.
+struct ConnectionSettings
+{
+    QString user;
+    QString password;
+
+    static ConnectionSettings defaults();
+    // Reads the section from an INI file; missing keys keep their defaults.
+    static ConnectionSettings read(const QString &iniPath);
+    fb::ConnectionParameters parametersFor(const QString &database) const;
+};

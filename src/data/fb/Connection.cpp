@@ -1,0 +1,246 @@
+#include "Connection.h"
+
+#include "FbApi.h"
+#include "SqlText.h"
+#include "Statement.h"
+
+#include <QLoggingCategory>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <vector>
+
+namespace fb {
+
+using detail::Status;
+
+struct Connection::Private
+{
+    QString database;
+    Firebird::IAttachment *attachment = nullptr;
+    Firebird::ITransaction *transaction = nullptr;
+    // Live statements; closing the connection frees their handles before it detaches.
+    std::vector<Statement *> statements;
+};
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcConnection, "pelvora.fb")
+
+std::vector<unsigned char> transactionParameters()
+{
+    Status status;
+    Firebird::IXpbBuilder *tpb =
+        detail::util()->getXpbBuilder(&status, Firebird::IXpbBuilder::TPB, nullptr, 0);
+    tpb->insertTag(&status, isc_tpb_write);
+    tpb->insertTag(&status, isc_tpb_nowait);
+    tpb->insertTag(&status, isc_tpb_read_committed);
+    tpb->insertTag(&status, isc_tpb_rec_version);
+    const unsigned char *buffer = tpb->getBuffer(&status);
+    std::vector<unsigned char> result(buffer, buffer + tpb->getBufferLength(&status));
+    tpb->dispose();
+    return result;
+}
+
+} // namespace
+
+Connection::Connection()
+    : d(std::make_unique<Private>())
+{
+}
+
+Connection::~Connection()
+{
+    try {
+        close();
+    } catch (const Error &error) {
+        // A destructor cannot report; the caller that cares closes explicitly first.
+        qCWarning(lcConnection) << "closing" << d->database << "failed:" << error.text();
+    }
+    for (Statement *statement : d->statements)
+        statement->forgetConnection();
+}
+
+void Connection::open(const ConnectionParameters &parameters)
+{
+    attach(parameters, false);
+}
+
+void Connection::create(const ConnectionParameters &parameters)
+{
+    attach(parameters, true);
+}
+
+void Connection::attach(const ConnectionParameters &parameters, bool createDatabase)
+{
+    close();
+    Status status;
+    Firebird::IXpbBuilder *dpb =
+        detail::util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0);
+    const auto cleanup = qScopeGuard([dpb] { dpb->dispose(); });
+    dpb->insertString(&status, isc_dpb_user_name, parameters.user.toUtf8().constData());
+    dpb->insertString(&status, isc_dpb_password, parameters.password.toUtf8().constData());
+    dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
+    dpb->insertInt(&status, isc_dpb_sql_dialect, 3);
+    if (createDatabase) {
+        dpb->insertString(&status, isc_dpb_set_db_charset, "UTF8");
+        dpb->insertInt(&status, isc_dpb_page_size, 16384);
+    }
+
+    Firebird::IProvider *provider = detail::master()->getDispatcher();
+    const auto releaseProvider = qScopeGuard([provider] { provider->release(); });
+    const QByteArray path = parameters.database.toUtf8();
+    if (createDatabase)
+        d->attachment = provider->createDatabase(&status, path.constData(),
+                                                 dpb->getBufferLength(&status),
+                                                 dpb->getBuffer(&status));
+    else
+        d->attachment = provider->attachDatabase(&status, path.constData(),
+                                                 dpb->getBufferLength(&status),
+                                                 dpb->getBuffer(&status));
+    d->database = parameters.database;
+}
+
+void Connection::close()
+{
+    if (!d->attachment)
+        return;
+    for (Statement *statement : d->statements)
+        statement->releaseHandles();
+    if (d->transaction)
+        endTransaction(true, false);
+    Status status;
+    d->attachment->detach(&status);
+    d->attachment = nullptr;
+}
+
+bool Connection::isOpen() const
+{
+    return d->attachment != nullptr;
+}
+
+const QString &Connection::database() const
+{
+    return d->database;
+}
+
+bool Connection::inTransaction() const
+{
+    return d->transaction != nullptr;
+}
+
+Firebird::IAttachment *Connection::attachment() const
+{
+    if (!d->attachment)
+        throw Error(QStringLiteral("Veri tabanı bağlantısı açık değil."));
+    return d->attachment;
+}
+
+Firebird::ITransaction *Connection::transaction()
+{
+    if (!d->transaction) {
+        static const std::vector<unsigned char> tpb = transactionParameters();
+        Status status;
+        d->transaction = attachment()->startTransaction(&status, unsigned(tpb.size()), tpb.data());
+    }
+    return d->transaction;
+}
+
+void Connection::commitRetaining()
+{
+    endTransaction(true, true);
+}
+
+void Connection::rollbackRetaining()
+{
+    endTransaction(false, true);
+}
+
+void Connection::endTransaction(bool commit, bool keepOpen)
+{
+    if (!d->transaction)
+        return;
+    const bool cursorOpen = std::any_of(d->statements.begin(), d->statements.end(),
+                                        [](const Statement *s) { return s->hasOpenCursor(); });
+    Status status;
+    if (keepOpen && cursorOpen) {
+        if (commit)
+            d->transaction->commitRetaining(&status);
+        else
+            d->transaction->rollbackRetaining(&status);
+        return;
+    }
+    for (Statement *statement : d->statements)
+        statement->close();
+    if (commit)
+        d->transaction->commit(&status);
+    else
+        d->transaction->rollback(&status);
+    // commit() and rollback() release the interface only when they succeed.
+    d->transaction = nullptr;
+}
+
+void Connection::registerStatement(Statement *statement)
+{
+    d->statements.push_back(statement);
+}
+
+void Connection::unregisterStatement(Statement *statement)
+{
+    auto &list = d->statements;
+    list.erase(std::remove(list.begin(), list.end(), statement), list.end());
+}
+
+qint64 Connection::execute(const QString &sql, const QVariantMap &parameters)
+{
+    Statement statement(*this, sql);
+    for (auto it = parameters.begin(); it != parameters.end(); ++it)
+        statement.setParameter(it.key(), it.value());
+    statement.execute();
+    return statement.affectedRows();
+}
+
+QVariant Connection::selectValue(const QString &sql, const QVariantMap &parameters)
+{
+    Statement statement(*this, sql);
+    for (auto it = parameters.begin(); it != parameters.end(); ++it)
+        statement.setParameter(it.key(), it.value());
+    statement.execute();
+    if (statement.columnCount() == 0 || !statement.next())
+        return {};
+    return statement.value(0);
+}
+
+qint64 Connection::generatorValue(const QString &generator, int increment)
+{
+    // The name cannot be a parameter; only plain identifiers are accepted.
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
+    if (!identifier.match(generator).hasMatch())
+        throw Error(QStringLiteral("Geçersiz üreteç adı: %1").arg(generator));
+    return selectValue(QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE")
+                           .arg(generator)
+                           .arg(increment))
+        .toLongLong();
+}
+
+void Connection::executeScript(const QString &script)
+{
+    for (const QString &sql : SqlText::scriptStatements(script)) {
+        if (SqlText::isCommit(sql)) {
+            endTransaction(true, false);
+            continue;
+        }
+        try {
+            Status status;
+            attachment()->execute(&status, transaction(), 0, sql.toUtf8().constData(), 3,
+                                  nullptr, nullptr, nullptr, nullptr);
+            endTransaction(true, false);
+        } catch (const Error &error) {
+            endTransaction(false, false);
+            throw Error(error.text() + QStringLiteral("\n") + sql.section(QLatin1Char('\n'), 0, 2),
+                        error.sqlCode(), error.gdsCode());
+        }
+    }
+}
+
+} // namespace fb
