@@ -5,6 +5,7 @@
 #include "Schema.h"
 #include "fb/Connection.h"
 #include "fb/Error.h"
+#include "fb/Statement.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,6 +70,20 @@ QString DataFolder::copyTemplate(const QDateTime &moment) const
         throw fb::Error(QStringLiteral("Boş veri tabanı kopyalanamadı (%1): %2")
                             .arg(templateDatabase(), source.errorString()));
     return stem;
+}
+
+QList<DataFolder::Company> DataFolder::companies(const ConnectionSettings &connection) const
+{
+    fb::Connection registry;
+    registry.open(connection.parametersFor(registryDatabase()));
+    fb::Statement select(registry, QStringLiteral("SELECT ID, FIRMA_KODU, UNVANI, DATA_YOL "
+                                                  "FROM FIRMA_TANIM ORDER BY ID"));
+    select.execute();
+    QList<Company> result;
+    while (select.next())
+        result.append({select.value(0).toLongLong(), select.value(1).toString(),
+                       select.value(2).toString(), select.value(3).toString()});
+    return result;
 }
 
 void DataFolder::create(const QString &path, const FirstCompany &company,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 struct ConnectionSettings;
@@ -27,6 +28,16 @@ public:
     // replaced: when the stem is taken, "_2", "_3", ... is appended. Returns the stem used;
     // throws fb::Error with the file's own error text when the copy fails.
     QString copyTemplate(const QDateTime &moment) const;
+
+    struct Company
+    {
+        qint64 id = 0;
+        QString code;
+        QString title;
+        QString stem; // DATA_YOL
+    };
+    // The companies of the registry, in the order of their IDs.
+    QList<Company> companies(const ConnectionSettings &connection) const;
 
     struct FirstCompany
     {
