@@ -74,6 +74,8 @@ QString DataFolder::copyTemplate(const QDateTime &moment) const
 
 QList<DataFolder::Company> DataFolder::companies(const ConnectionSettings &connection) const
 {
+    if (isLocal() && !QFileInfo::exists(registryDatabase()))
+        throw fb::Error(QStringLiteral("Veri klasöründe FIRMA.FDB bulunamadı: %1").arg(m_path));
     fb::Connection registry;
     registry.open(connection.parametersFor(registryDatabase()));
     fb::Statement select(registry, QStringLiteral("SELECT ID, FIRMA_KODU, UNVANI, DATA_YOL "

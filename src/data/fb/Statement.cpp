@@ -141,11 +141,21 @@ struct Statement::Private
     unsigned statementType = 0;
     bool hasCursor = false;
 
+    // One status object for the calls of this statement; each call clears it first.
+    mutable Status status;
+
     Firebird::IMessageMetadata *declaredInput = nullptr;
+    std::vector<InputShape> declaredShapes;
     Firebird::IMessageMetadata *input = nullptr;
     std::vector<InputShape> inputShapes;
+    std::vector<unsigned> inputOffsets;
+    std::vector<unsigned> inputNullOffsets;
     MessageBuffer inputBuffer;
-    QHash<QString, QVariant> values; // by upper-cased name
+    std::vector<QByteArray> encoded; // text and blob values of the current run, per marker
+
+    QStringList names;                // distinct parameter names, upper-cased
+    std::vector<int> nameOfMarker;    // for each ?, its index in `names`
+    std::vector<QVariant> values;     // per distinct name
 
     Firebird::IMessageMetadata *output = nullptr;
     std::vector<Column> columns;
@@ -166,8 +176,10 @@ struct Statement::Private
     }
 
     void describeOutput();
+    int nameIndex(const QString &name) const;
+    void describeInput();
     void bindInput();
-    InputShape shapeFor(unsigned index, const QVariant &value) const;
+    InputShape shapeFor(unsigned index, const QVariant &value);
     void writeInput(unsigned index, const QVariant &value);
     ISC_QUAD writeBlob(const QByteArray &bytes);
     QByteArray readBlob(ISC_QUAD id) const;
@@ -190,6 +202,7 @@ Statement::Statement(Connection &connection, const QString &sql)
     d->hasCursor = d->statement->getFlags(&status) & Firebird::IStatement::FLAG_HAS_CURSOR;
     d->declaredInput = d->statement->getInputMetadata(&status);
     d->output = d->statement->getOutputMetadata(&status);
+    d->describeInput();
     d->describeOutput();
     connection.registerStatement(this);
 }
@@ -259,57 +272,79 @@ const QString &Statement::sql() const
 
 QStringList Statement::parameterNames() const
 {
-    QStringList names;
-    for (const QString &name : d->translated.names)
-        if (!names.contains(name))
-            names.append(name);
-    return names;
+    return d->names;
+}
+
+int Statement::Private::nameIndex(const QString &name) const
+{
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
 }
 
 bool Statement::hasParameter(const QString &name) const
 {
-    return d->translated.names.contains(name.toUpper());
+    return d->nameIndex(name) >= 0;
 }
 
 void Statement::setParameter(const QString &name, const QVariant &value)
 {
-    const QString key = name.toUpper();
-    if (!d->translated.names.contains(key))
+    const int index = d->nameIndex(name);
+    if (index < 0)
         throw Error(QStringLiteral("Komutta %1 adında bir parametre yok.").arg(name));
-    d->values.insert(key, value);
+    d->values[size_t(index)] = value;
 }
 
 QVariant Statement::parameter(const QString &name) const
 {
-    return d->values.value(name.toUpper());
+    const int index = d->nameIndex(name);
+    return index < 0 ? QVariant() : d->values[size_t(index)];
 }
 
 void Statement::clearParameters()
 {
-    d->values.clear();
+    std::fill(d->values.begin(), d->values.end(), QVariant());
 }
 
-InputShape Statement::Private::shapeFor(unsigned index, const QVariant &value) const
+void Statement::Private::describeInput()
 {
-    Status status;
-    const InputShape declared{declaredInput->getType(&status, index) & ~1u,
-                              declaredInput->getLength(&status, index),
-                              declaredInput->getCharSet(&status, index),
-                              declaredInput->getSubType(&status, index),
-                              declaredInput->getScale(&status, index)};
+    for (const QString &name : translated.names) {
+        if (!names.contains(name))
+            names.append(name);
+        nameOfMarker.push_back(int(names.indexOf(name)));
+    }
+    values.assign(size_t(names.size()), QVariant());
+    const unsigned count = declaredInput->getCount(&status);
+    declaredShapes.reserve(count);
+    for (unsigned i = 0; i < count; ++i)
+        declaredShapes.push_back({declaredInput->getType(&status, i) & ~1u,
+                                  declaredInput->getLength(&status, i),
+                                  declaredInput->getCharSet(&status, i) & 0xFFu,
+                                  declaredInput->getSubType(&status, i),
+                                  declaredInput->getScale(&status, i)});
+    encoded.resize(count);
+}
+
+// The shape a value is sent in; text is encoded once here and kept for writeInput().
+InputShape Statement::Private::shapeFor(unsigned index, const QVariant &value)
+{
+    const InputShape &declared = declaredShapes[index];
+    QByteArray &bytes = encoded[index];
+    bytes.clear();
     if (value.isNull())
         return declared;
     switch (value.typeId()) {
     case QMetaType::QString:
+        bytes = value.toString().toUtf8();
         if (declared.type == SQL_BLOB)
             return declared;
-        return {SQL_VARYING, unsigned(qMax<qsizetype>(1, value.toString().toUtf8().size())),
-                charSetUtf8, 0, 0};
+        return {SQL_VARYING, unsigned(qMax<qsizetype>(1, bytes.size())), charSetUtf8, 0, 0};
     case QMetaType::QByteArray:
+        bytes = value.toByteArray();
         if (declared.type == SQL_BLOB)
             return declared;
-        return {SQL_VARYING, unsigned(qMax<qsizetype>(1, value.toByteArray().size())),
-                charSetOctets, 0, 0};
+        return {SQL_VARYING, unsigned(qMax<qsizetype>(1, bytes.size())), charSetOctets, 0, 0};
     case QMetaType::Bool:
         if (declared.type == SQL_BOOLEAN)
             return declared;
@@ -327,21 +362,22 @@ InputShape Statement::Private::shapeFor(unsigned index, const QVariant &value) c
         if (isIntegerType(value))
             return {SQL_INT64, 8, 0, 0, 0};
         // Anything else travels as its text and the engine converts it.
-        return {SQL_VARYING, unsigned(qMax<qsizetype>(1, value.toString().toUtf8().size())),
-                charSetUtf8, 0, 0};
+        bytes = value.toString().toUtf8();
+        if (declared.type == SQL_BLOB)
+            return declared;
+        return {SQL_VARYING, unsigned(qMax<qsizetype>(1, bytes.size())), charSetUtf8, 0, 0};
     }
 }
 
 void Statement::Private::bindInput()
 {
-    Status status;
-    const unsigned count = declaredInput->getCount(&status);
+    const unsigned count = unsigned(declaredShapes.size());
     if (count == 0)
         return;
     std::vector<InputShape> shapes;
     shapes.reserve(count);
     for (unsigned i = 0; i < count; ++i)
-        shapes.push_back(shapeFor(i, values.value(translated.names.at(int(i)))));
+        shapes.push_back(shapeFor(i, values[size_t(nameOfMarker[i])]));
 
     if (!input || shapes != inputShapes) {
         Firebird::IMetadataBuilder *builder = declaredInput->getBuilder(&status);
@@ -356,38 +392,39 @@ void Statement::Private::bindInput()
         }
         if (input)
             input->release();
+        input = nullptr;
         input = builder->getMetadata(&status);
         inputShapes = std::move(shapes);
+        inputOffsets.resize(count);
+        inputNullOffsets.resize(count);
+        for (unsigned i = 0; i < count; ++i) {
+            inputOffsets[i] = input->getOffset(&status, i);
+            inputNullOffsets[i] = input->getNullOffset(&status, i);
+        }
         inputBuffer.resize(input->getMessageLength(&status));
     }
     for (unsigned i = 0; i < count; ++i)
-        writeInput(i, values.value(translated.names.at(int(i))));
+        writeInput(i, values[size_t(nameOfMarker[i])]);
 }
 
 void Statement::Private::writeInput(unsigned index, const QVariant &value)
 {
-    Status status;
     unsigned char *buffer = inputBuffer.data();
-    const unsigned offset = input->getOffset(&status, index);
-    writeAt<short>(buffer, input->getNullOffset(&status, index), value.isNull() ? -1 : 0);
+    const unsigned offset = inputOffsets[index];
+    writeAt<short>(buffer, inputNullOffsets[index], value.isNull() ? -1 : 0);
     if (value.isNull())
         return;
     const InputShape &shape = inputShapes[index];
     switch (shape.type) {
     case SQL_VARYING: {
-        const QByteArray bytes = shape.charSet == charSetOctets ? value.toByteArray()
-                                                                : value.toString().toUtf8();
+        const QByteArray &bytes = encoded[index];
         writeAt<unsigned short>(buffer, offset, static_cast<unsigned short>(bytes.size()));
         std::memcpy(buffer + offset + 2, bytes.constData(), size_t(bytes.size()));
         break;
     }
-    case SQL_BLOB: {
-        const QByteArray bytes = value.typeId() == QMetaType::QByteArray
-                                     ? value.toByteArray()
-                                     : value.toString().toUtf8();
-        writeAt<ISC_QUAD>(buffer, offset, writeBlob(bytes));
+    case SQL_BLOB:
+        writeAt<ISC_QUAD>(buffer, offset, writeBlob(encoded[index]));
         break;
-    }
     case SQL_BOOLEAN:
         writeAt<FB_BOOLEAN>(buffer, offset, value.toBool() ? FB_TRUE : FB_FALSE);
         break;
@@ -463,7 +500,6 @@ void Statement::Private::closeCursor()
     singletonPending = false;
     if (!cursor)
         return;
-    Status status;
     try {
         cursor->close(&status);
     } catch (const Error &) {
@@ -477,7 +513,7 @@ void Statement::execute()
     Firebird::IStatement *statement = d->handle();
     d->closeCursor();
     d->bindInput();
-    Status status;
+    Status &status = d->status;
     Firebird::ITransaction *transaction = d->connection->transaction();
     void *inputData = d->input ? d->inputBuffer.data() : nullptr;
     Firebird::IMessageMetadata *input = d->input ? d->input : d->declaredInput;
@@ -514,7 +550,7 @@ bool Statement::next()
         d->rowReady = false;
         return false;
     }
-    Status status;
+    Status &status = d->status;
     if (d->cursor->fetchNext(&status, d->outputBuffer.data()) == Firebird::IStatus::RESULT_OK) {
         d->rowReady = true;
         return true;

@@ -1,0 +1,117 @@
+// Measures the all-cards totals query of the "Kart Toplam Raporu" tab against a bare
+// SELECT SUM over the movement table, on a company of a million movements (by default) made
+// by the demo generator. Prints both times and their ratio; asserts nothing.
+//
+//   pelvora-bench [--hareket N] [--kart N] [--klasor DIR] [--tekrar N]
+//
+// The company is made once in DIR (default build/bench-data) and reused on later runs.
+#include "DemoData.h"
+
+#include "data/CompanyQueries.h"
+#include "data/ConnectionSettings.h"
+#include "data/Schema.h"
+#include "data/fb/Connection.h"
+#include "data/fb/Error.h"
+#include "data/fb/Runtime.h"
+#include "data/fb/Statement.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Runs a query to its last row and returns the best of `repeats` wall-clock times in ms.
+double bestTime(fb::Connection &db, const QString &sql, int repeats, qint64 *rows)
+{
+    fb::Statement statement(db, sql);
+    std::vector<double> times;
+    for (int i = 0; i < repeats; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        statement.execute();
+        qint64 count = 0;
+        while (statement.next())
+            ++count;
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        *rows = count;
+    }
+    return *std::min_element(times.begin(), times.end());
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    QTextStream out(stdout);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Kart toplamları sorgusunun ölçümü."));
+    parser.addHelpOption();
+    const QCommandLineOption movements(QStringLiteral("hareket"), QStringLiteral("Hareket sayısı."),
+                                       QStringLiteral("N"), QStringLiteral("1000000"));
+    const QCommandLineOption cards(QStringLiteral("kart"), QStringLiteral("Kart sayısı."),
+                                   QStringLiteral("N"), QStringLiteral("200"));
+    const QCommandLineOption folder(QStringLiteral("klasor"), QStringLiteral("Veri klasörü."),
+                                    QStringLiteral("DIR"),
+                                    QCoreApplication::applicationDirPath()
+                                        + QStringLiteral("/../bench-data"));
+    const QCommandLineOption repeats(QStringLiteral("tekrar"), QStringLiteral("Tekrar sayısı."),
+                                     QStringLiteral("N"), QStringLiteral("5"));
+    parser.addOptions({movements, cards, folder, repeats});
+    parser.process(application);
+
+    fb::Runtime::configure();
+    try {
+        const qint64 wanted = parser.value(movements).toLongLong();
+        QDir().mkpath(parser.value(folder));
+        const QString path = QDir(parser.value(folder)).absoluteFilePath(
+            QStringLiteral("bench-%1.fdb").arg(wanted));
+        const fb::ConnectionParameters parameters =
+            ConnectionSettings::defaults().parametersFor(path);
+        fb::Connection db;
+        if (!QFileInfo::exists(path)) {
+            out << QStringLiteral("%1 hareketli firma hazırlanıyor: %2\n").arg(wanted).arg(path)
+                << Qt::flush;
+            QElapsedTimer timer;
+            timer.start();
+            Schema::createDatabase(db, parameters, Schema::Kind::Company);
+            DemoData::Options options;
+            options.movements = wanted;
+            options.cards = parser.value(cards).toInt();
+            DemoData::fill(db, options);
+            db.close();
+            out << QStringLiteral("Üretim süresi: %1 sn (%2 hareket/sn)\n")
+                       .arg(timer.elapsed() / 1000.0, 0, 'f', 1)
+                       .arg(qint64(wanted * 1000.0 / qMax<qint64>(1, timer.elapsed())));
+        }
+        db.open(parameters);
+        const int times = qMax(1, parser.value(repeats).toInt());
+        qint64 movementCount = 0, cardRows = 0;
+        const double bare = bestTime(db, QStringLiteral("SELECT SUM(HARCAMA), SUM(ODEME), COUNT(*) "
+                                                        "FROM KREDI_KART_HAREKET"),
+                                     times, &movementCount);
+        movementCount = db.selectValue(QStringLiteral("SELECT COUNT(*) FROM KREDI_KART_HAREKET"))
+                            .toLongLong();
+        const double totals = bestTime(db, CompanyQueries::cardTotals(), times, &cardRows);
+        out << QStringLiteral("Hareket: %1, kart satırı: %2, en iyi %3 çalıştırma\n")
+                   .arg(movementCount)
+                   .arg(cardRows)
+                   .arg(times);
+        out << QStringLiteral("SELECT SUM (çıplak)     : %1 ms\n").arg(bare, 0, 'f', 1);
+        out << QStringLiteral("Kart toplamları sorgusu : %1 ms\n").arg(totals, 0, 'f', 1);
+        out << QStringLiteral("Oran (toplamlar / SUM)  : %1\n").arg(totals / bare, 0, 'f', 2);
+        db.close();
+    } catch (const fb::Error &error) {
+        out << error.text() << '\n';
+        return 1;
+    }
+    fb::Runtime::shutdown();
+    return 0;
+}

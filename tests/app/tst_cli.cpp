@@ -1,0 +1,236 @@
+#include "support/TestDatabases.h"
+#include "support/TestFolder.h"
+
+#include "data/ConnectionSettings.h"
+#include "data/DataFolder.h"
+#include "data/PasswordHash.h"
+#include "data/fb/Connection.h"
+#include "data/fb/Runtime.h"
+#include "data/fb/Statement.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+// pelvora-cli as a user runs it: a new data folder, demonstration and benchmark data.
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestDatabases::initialise(); }
+    void cleanupTestCase() { fb::Runtime::shutdown(); }
+
+    void initMakesAFolderTheProgramCanOpen();
+    void initWithoutPasswordOrTerminalPrintsAGeneratedOne();
+    void initRefusesAnExistingDataFolder();
+    void demoWritesOneMovementPerEntryOfEveryKind();
+    void benchmarkDataHasTheAskedNumberOfMovements();
+    void badInputGetsATurkishMessage_data();
+    void badInputGetsATurkishMessage();
+
+private:
+    struct Run
+    {
+        int exitCode;
+        QString out;
+        QString err;
+    };
+    static Run cli(const QStringList &arguments);
+    static void init(const QString &folder);
+    static qint64 count(fb::Connection &db, const QString &sql);
+};
+
+TestCli::Run TestCli::cli(const QStringList &arguments)
+{
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(QCoreApplication::applicationDirPath() + "/pelvora-cli", arguments);
+    if (!process.waitForFinished(300000))
+        return {-1, {}, "timed out"};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+void TestCli::init(const QString &folder)
+{
+    const Run run = cli({"init", folder, "--firma", "ÖRNEK", "--unvan", "Örnek Şirket Ltd. Şti.",
+                         "--kullanici", "YÖNETİCİ", "--sifre", "gizli şifre"});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+}
+
+qint64 TestCli::count(fb::Connection &db, const QString &sql)
+{
+    return db.selectValue(sql).toLongLong();
+}
+
+void TestCli::initMakesAFolderTheProgramCanOpen()
+{
+    TestFolder folder;
+    const QString path = folder.file("veri");
+    init(path);
+    if (QTest::currentTestFailed())
+        return;
+
+    const DataFolder data(path);
+    QVERIFY(QFileInfo::exists(data.registryDatabase()));
+    QVERIFY(QFileInfo::exists(data.templateDatabase()));
+    const QList<DataFolder::Company> companies = data.companies(ConnectionSettings::defaults());
+    QCOMPARE(companies.size(), 1);
+    QCOMPARE(companies.first().code, QString("ÖRNEK"));
+    QCOMPARE(companies.first().title, QString("Örnek Şirket Ltd. Şti."));
+    QVERIFY2(QRegularExpression("^\\d{4}_\\d{2}_\\d{2}_\\d{2}$").match(companies.first().stem).hasMatch(),
+             qPrintable(companies.first().stem));
+    const QString companyFile = data.companyDatabase(companies.first().stem);
+    QCOMPARE(QFileInfo(companyFile).size(), QFileInfo(data.templateDatabase()).size());
+
+    fb::Connection registry;
+    registry.open(TestDatabases::parameters(data.registryDatabase()));
+    fb::Statement user(registry, "SELECT * FROM KULLANICI");
+    user.execute();
+    QVERIFY(user.next());
+    QCOMPARE(user.value("KULLANICI_ADI").toString(), QString("YÖNETİCİ"));
+    const QString stored = user.value("SIFRE").toString();
+    QVERIFY2(PasswordHash::isHash(stored), "the password is stored as typed");
+    QVERIFY(PasswordHash::verify(stored, "gizli şifre"));
+    QVERIFY(!PasswordHash::verify(stored, "Gizli şifre"));
+    for (const char *right : {"EKLE", "SIL", "DEGISTIR", "INCELE", "YONETICI", "YAZDIR", "GONDERIM"})
+        QCOMPARE(user.value(right).toString(), QString("True"));
+    QVERIFY(!user.next());
+
+    fb::Connection company;
+    company.open(TestDatabases::parameters(companyFile));
+    QCOMPARE(count(company, "SELECT COUNT(*) FROM KREDI_KARTI"), 0);
+    QCOMPARE(count(company, "SELECT TAKSIT_NO FROM TAKSIT_ID"), 1);
+}
+
+void TestCli::initWithoutPasswordOrTerminalPrintsAGeneratedOne()
+{
+    TestFolder folder;
+    const Run run = cli({"init", folder.file("veri"), "--firma", "A", "--kullanici", "ADMIN"});
+    QCOMPARE(run.exitCode, 0);
+    const QRegularExpressionMatch match =
+        QRegularExpression("Üretilen şifre \\(bir kez gösterilir\\): (\\S+)").match(run.out);
+    QVERIFY2(match.hasMatch(), qPrintable(run.out));
+
+    fb::Connection registry;
+    registry.open(TestDatabases::parameters(DataFolder(folder.file("veri")).registryDatabase()));
+    QVERIFY(PasswordHash::verify(registry.selectValue("SELECT SIFRE FROM KULLANICI").toString(),
+                                 match.captured(1)));
+}
+
+void TestCli::initRefusesAnExistingDataFolder()
+{
+    TestFolder folder;
+    const QString path = folder.file("veri");
+    init(path);
+    const DataFolder data(path);
+    const QDateTime written = QFileInfo(data.registryDatabase()).lastModified();
+    const QStringList before = QDir(path).entryList(QDir::Files);
+
+    const Run again = cli({"init", path, "--firma", "B", "--kullanici", "X", "--sifre", "y"});
+    QCOMPARE(again.exitCode, 1);
+    QVERIFY2(again.err.contains("üzerine yazılmaz"), qPrintable(again.err));
+    QCOMPARE(QFileInfo(data.registryDatabase()).lastModified(), written);
+    QCOMPARE(QDir(path).entryList(QDir::Files), before);
+}
+
+void TestCli::demoWritesOneMovementPerEntryOfEveryKind()
+{
+    TestFolder folder;
+    const QString path = folder.file("veri");
+    init(path);
+    const Run run = cli({"demo", path, "--firma", "ÖRNEK", "--tohum", "7"});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+
+    const DataFolder data(path);
+    fb::Connection db;
+    db.open(TestDatabases::parameters(
+        data.companyDatabase(data.companies(ConnectionSettings::defaults()).first().stem)));
+
+    // Exactly one movement per spending and per payment.
+    const qint64 spendings = count(db, "SELECT COUNT(*) FROM KREDI_KART_HARCAMA");
+    const qint64 payments = count(db, "SELECT COUNT(*) FROM KREDI_KART_ODEME");
+    QVERIFY(spendings > 100 && payments > 10);
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM KREDI_KART_HAREKET"), spendings + payments);
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM KREDI_KART_HARCAMA H WHERE (SELECT COUNT(*) FROM "
+                       "KREDI_KART_HAREKET M WHERE M.HARCAMA_ID = H.ID) <> 1"), 0);
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM KREDI_KART_ODEME O WHERE (SELECT COUNT(*) FROM "
+                       "KREDI_KART_HAREKET M WHERE M.ODEME_ID = O.ID) <> 1"), 0);
+
+    // Every movement type and payment kind, instalment plans reaching the coming months.
+    for (const QString type : {"ALIŞVERİŞ", "TAKSİTLİ ALIŞVERİŞ", "ALIŞVERİŞ İPTAL",
+                               "TAKSİTLİ ALIŞVERİŞ İPTAL", "NAKİT AVANS", "GECİKME FAİZİ",
+                               "LİMİT AŞIM CEZASI", "DİĞER HARCAMA"})
+        QVERIFY2(db.selectValue("SELECT COUNT(*) FROM KREDI_KART_HARCAMA WHERE HAREKET_TIPI = :T",
+                                {{"T", type}}).toInt() > 0, qPrintable(type));
+    for (const QString kind : {"NAKİT ÖDEME", "HESAPTAN ÖDEME", "EFT", "ATM", "KARTTAN ÖDEME", "DİĞER ÖDEME"})
+        QVERIFY2(db.selectValue("SELECT COUNT(*) FROM KREDI_KART_ODEME WHERE HAREKET_TIPI = :T",
+                                {{"T", kind}}).toInt() > 0, qPrintable(kind));
+    QVERIFY(count(db, "SELECT COUNT(*) FROM KREDI_KART_HARCAMA WHERE TAKSIT_ID > 0 AND VALOR > CURRENT_DATE") > 0);
+    QVERIFY(count(db, "SELECT COUNT(*) FROM KREDI_KART_HARCAMA WHERE HAREKET_TIPI IS NULL") > 0);
+    QVERIFY(count(db, "SELECT MAX(TAKSIT_NO) FROM TAKSIT_ID") >
+            count(db, "SELECT MAX(TAKSIT_ID) FROM KREDI_KART_HARCAMA"));
+    // Cards: supplementary ones, a passive one, cut-off days at the end of the month.
+    QVERIFY(count(db, "SELECT COUNT(*) FROM KREDI_KARTI WHERE EK_KART_ID IS NOT NULL") > 0);
+    QVERIFY(count(db, "SELECT COUNT(*) FROM KREDI_KARTI WHERE AKTIF <> 1") > 0);
+    QCOMPARE(count(db, "SELECT COUNT(DISTINCT HESAP_KESIM_TARIHI) FROM KREDI_KARTI "
+                       "WHERE HESAP_KESIM_TARIHI >= 29"), 3);
+    QVERIFY(count(db, "SELECT COUNT(*) FROM NEVI") > 5);
+    QVERIFY(count(db, "SELECT COUNT(*) FROM PERSONEL") > 3);
+    QVERIFY(count(db, "SELECT COUNT(*) FROM BANKA") > 3);
+
+    // A second run refuses to add to a company that has cards.
+    const Run again = cli({"demo", path});
+    QCOMPARE(again.exitCode, 1);
+    QVERIFY2(again.err.contains("zaten kart var"), qPrintable(again.err));
+}
+
+void TestCli::benchmarkDataHasTheAskedNumberOfMovements()
+{
+    TestFolder folder;
+    const QString path = folder.file("veri");
+    init(path);
+    const Run run = cli({"demo", path, "--kart", "12", "--hareket", "3000"});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const DataFolder data(path);
+    fb::Connection db;
+    db.open(TestDatabases::parameters(
+        data.companyDatabase(data.companies(ConnectionSettings::defaults()).first().stem)));
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM KREDI_KART_HAREKET"), 3000);
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM KREDI_KARTI"), 12);
+
+    const Run totals = cli({"kartlar", path});
+    QCOMPARE(totals.exitCode, 0);
+    QVERIFY2(totals.out.contains("Kredi Kartı Açıklama") && totals.out.contains("KART 0001"),
+             qPrintable(totals.out));
+}
+
+void TestCli::badInputGetsATurkishMessage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown command") << QStringList{"sil", "x"} << "Bilinmeyen komut: sil";
+    QTest::newRow("init without a company code")
+        << QStringList{"init", "{folder}", "--kullanici", "A", "--sifre", "b"} << "--firma boş bırakılamaz";
+    QTest::newRow("demo with a count that is not a number")
+        << QStringList{"demo", "{folder}", "--hareket", "çok"} << "--hareket için geçersiz sayı: çok";
+    QTest::newRow("demo on a folder without a registry")
+        << QStringList{"demo", "{folder}"} << "Veri klasöründe FIRMA.FDB bulunamadı";
+}
+
+void TestCli::badInputGetsATurkishMessage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    TestFolder folder;
+    arguments.replaceInStrings("{folder}", folder.file("yok"));
+    const Run run = cli(arguments);
+    QVERIFY(run.exitCode != 0);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
