@@ -448,7 +448,8 @@ private:
         qint64 written = 0;
         while (written < m_options.movements) {
             const Card &card = cards[size_t(between(0, cardCount - 1))];
-            const QDate date = today.addDays(-between(0, days));
+            // Chronological, as real entries are: dates grow with the IDs.
+            const QDate date = today.addDays(-days + int(written * days / m_options.movements));
             const int roll = between(1, 100);
             if (roll <= 15) {
                 payment(card, date, between(0, 5), amount(500, 20000));
