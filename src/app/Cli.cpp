@@ -3,6 +3,7 @@
 #include "DemoData.h"
 
 #include "data/CompanyQueries.h"
+#include "data/Formats.h"
 #include "data/ConnectionSettings.h"
 #include "data/DataFolder.h"
 #include "data/PasswordHash.h"
@@ -33,11 +34,6 @@ const QString commandsHelp = QStringLiteral(
     "                  listeler.\n"
     "\n"
     "Ayrıntılar için: pelvora-cli KOMUT --help\n");
-
-QString money(double value)
-{
-    return QLocale(QLocale::Turkish, QLocale::Turkey).toString(value, 'f', 2);
-}
 
 // Asks for a password on the terminal without echoing it.
 QString askPassword(QTextStream &out, const QString &prompt)
@@ -274,19 +270,19 @@ int cardTotals(const QStringList &arguments, QTextStream &out, QTextStream &err)
             sums[i] += figures[i];
         out << header.arg(totals.value(QStringLiteral("KART_ACIKLAMA")).toString().left(28), -28)
                    .arg(totals.value(QStringLiteral("KART_NO")).toString(), -20)
-                   .arg(money(totals.value(QStringLiteral("KART_LIMITI")).toDouble()), 14)
-                   .arg(money(figures[0]), 14)
-                   .arg(money(figures[1]), 14)
-                   .arg(money(figures[2]), 14)
-                   .arg(money(figures[3]), 14);
+                   .arg(Formats::money(totals.value(QStringLiteral("KART_LIMITI")).toDouble()), 14)
+                   .arg(Formats::money(figures[0]), 14)
+                   .arg(Formats::money(figures[1]), 14)
+                   .arg(Formats::money(figures[2]), 14)
+                   .arg(Formats::money(figures[3]), 14);
     }
     out << header.arg(QStringLiteral("Toplam (%1 kart)").arg(rows), -28)
                .arg(QString(), -20)
                .arg(QString(), 14)
-               .arg(money(sums[0]), 14)
-               .arg(money(sums[1]), 14)
-               .arg(money(sums[2]), 14)
-               .arg(money(sums[3]), 14);
+               .arg(Formats::money(sums[0]), 14)
+               .arg(Formats::money(sums[1]), 14)
+               .arg(Formats::money(sums[2]), 14)
+               .arg(Formats::money(sums[3]), 14);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "DemoData.h"
 
+#include "data/Formats.h"
 #include "data/fb/Connection.h"
 #include "data/fb/Error.h"
 #include "data/fb/Statement.h"
@@ -89,11 +90,6 @@ struct Card
     int due = 1;
     double limit = 0;
 };
-
-QString money(double value)
-{
-    return QLocale(QLocale::Turkish, QLocale::Turkey).toString(value, 'f', 2);
-}
 
 QDate clampedDate(int year, int month, int day)
 {
@@ -275,7 +271,7 @@ private:
         m_payment.setParameter(QStringLiteral("TARIH"), date);
         m_payment.setParameter(QStringLiteral("TIP"), type);
         m_payment.setParameter(QStringLiteral("ACIKLAMA"),
-                               QStringLiteral("%1 EKSTRE ÖDEMESİ").arg(QLocale(QLocale::Turkish).monthName(date.month()).toUpper()));
+                               QStringLiteral("%1 EKSTRE ÖDEMESİ").arg(QLocale(QLocale::Turkish).toUpper(QLocale(QLocale::Turkish).monthName(date.month()))));
         m_payment.setParameter(QStringLiteral("TUTAR"), value);
         const bool fromCard = kind == 4;
         m_payment.setParameter(QStringLiteral("KART_ADI"), fromCard ? QVariant(QStringLiteral("YEDEK KART")) : QVariant());
@@ -315,7 +311,7 @@ private:
             row.amount = stored;
             row.category = categories.at(category);
             row.label = QStringLiteral("(%1) %2x%3 - %4.taksit")
-                            .arg(money(total), money(stored)).arg(count).arg(k);
+                            .arg(Formats::money(total), Formats::money(stored)).arg(count).arg(k);
             row.plan = number;
             row.staffId = chance(70) ? QVariant(pick(m_staffIds)) : QVariant(0);
             spending(card, row);
