@@ -669,3 +669,61 @@ QVariant Statement::value(int index) const
 }
 
 } // namespace fb
+
+namespace fb {
+
+qint64 Statement::integerValue(int index) const
+{
+    const unsigned char *buffer = d->outputBuffer.data();
+    const unsigned offset = d->offsets[size_t(index)];
+    switch (d->columns[size_t(index)].type) {
+    case SQL_SHORT:
+        return readAt<qint16>(buffer, offset);
+    case SQL_LONG:
+        return readAt<qint32>(buffer, offset);
+    default:
+        return readAt<qint64>(buffer, offset);
+    }
+}
+
+double Statement::floatValue(int index) const
+{
+    const Column &column = d->columns[size_t(index)];
+    const unsigned char *buffer = d->outputBuffer.data();
+    const unsigned offset = d->offsets[size_t(index)];
+    switch (column.type) {
+    case SQL_FLOAT:
+        return readAt<float>(buffer, offset);
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return readAt<double>(buffer, offset);
+    case SQL_SHORT:
+        return scaled(readAt<qint16>(buffer, offset), column.scale);
+    case SQL_LONG:
+        return scaled(readAt<qint32>(buffer, offset), column.scale);
+    default:
+        return scaled(readAt<qint64>(buffer, offset), column.scale);
+    }
+}
+
+QByteArrayView Statement::textBytes(int index) const
+{
+    const unsigned char *buffer = d->outputBuffer.data();
+    const unsigned offset = d->offsets[size_t(index)];
+    const auto length = readAt<unsigned short>(buffer, offset);
+    return QByteArrayView(reinterpret_cast<const char *>(buffer + offset + 2), length);
+}
+
+qint64 Statement::dateJulianDay(int index) const
+{
+    // ISC_DATE counts days from 17 November 1858, Julian day 2400001.
+    return qint64(readAt<ISC_DATE>(d->outputBuffer.data(), d->offsets[size_t(index)])) + 2400001;
+}
+
+int Statement::timeMilliseconds(int index) const
+{
+    // ISC_TIME counts ten-thousandths of a second.
+    return int(readAt<ISC_TIME>(d->outputBuffer.data(), d->offsets[size_t(index)]) / 10);
+}
+
+} // namespace fb

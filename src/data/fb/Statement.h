@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QByteArrayView>
 #include <QVariant>
 
 #include <memory>
@@ -65,6 +66,14 @@ public:
     int columnIndex(const QString &name) const;
     bool isNull(int index) const;
     QVariant value(int index) const;
+
+    // Typed reads of the current row without a QVariant, for bulk fetching; the column must
+    // be of the matching kind and not NULL.
+    qint64 integerValue(int index) const;       // SMALLINT, INTEGER, BIGINT of scale 0
+    double floatValue(int index) const;         // FLOAT, DOUBLE, and NUMERIC of any scale
+    QByteArrayView textBytes(int index) const;  // VARCHAR as its UTF-8 bytes
+    qint64 dateJulianDay(int index) const;      // DATE as a Julian day number
+    int timeMilliseconds(int index) const;      // TIME since midnight
     QVariant value(const QString &name) const;
 
 private:

@@ -1,0 +1,652 @@
+#include "Dataset.h"
+
+#include "DataConnection.h"
+#include "fb/Connection.h"
+#include "fb/Error.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+
+// --- Field ---------------------------------------------------------------------------------
+
+Field::Field(Dataset &dataset, int column)
+    : m_dataset(&dataset)
+    , m_column(column)
+{
+}
+
+QVariant Field::value() const
+{
+    return m_dataset->value(m_dataset->requireCurrent(), m_column);
+}
+
+QString Field::asString() const
+{
+    const QVariant v = value();
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    default:
+        return v.toString();
+    }
+}
+
+qint64 Field::asInteger() const
+{
+    return value().toLongLong();
+}
+
+double Field::asFloat() const
+{
+    return value().toDouble();
+}
+
+QDateTime Field::asDateTime() const
+{
+    const QVariant v = value();
+    if (v.typeId() == QMetaType::QDate)
+        return QDateTime(v.toDate(), QTime(0, 0));
+    return v.toDateTime();
+}
+
+QDate Field::asDate() const
+{
+    const QVariant v = value();
+    return v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+}
+
+bool Field::isNull() const
+{
+    return value().isNull();
+}
+
+void Field::setValue(const QVariant &value)
+{
+    m_dataset->setValue(m_column, value);
+}
+
+// --- Dataset -------------------------------------------------------------------------------
+
+Dataset::Dataset(DataConnection &database, const QString &name, QObject *parent)
+    : QObject(parent)
+    , m_database(&database)
+    , m_name(name)
+{
+    setObjectName(name);
+    database.attach(this);
+}
+
+Dataset::~Dataset()
+{
+    if (m_database)
+        m_database->detach(this);
+}
+
+DataConnection &Dataset::database() const
+{
+    if (!m_database)
+        throw fb::Error(QStringLiteral("%1: veri modülü kapandı.").arg(m_name));
+    return *m_database;
+}
+
+void Dataset::setSelectSql(const QStringList &lines)
+{
+    close();
+    m_sql = lines;
+    m_select.reset();
+    m_parameters.clear();
+}
+
+void Dataset::clearSql()
+{
+    setSelectSql({});
+}
+
+void Dataset::addSql(const QString &line)
+{
+    QStringList lines = m_sql;
+    lines.append(line);
+    const QVariantMap kept = m_parameters;
+    setSelectSql(lines);
+    m_parameters = kept;
+}
+
+void Dataset::setParameter(const QString &name, const QVariant &value)
+{
+    m_parameters.insert(name.toUpper(), value);
+}
+
+QVariant Dataset::parameter(const QString &name) const
+{
+    return m_parameters.value(name.toUpper());
+}
+
+QStringList Dataset::parameterNames()
+{
+    ensurePrepared();
+    return m_select->parameterNames();
+}
+
+void Dataset::setMaster(Dataset *master)
+{
+    disconnect(m_masterMoved);
+    disconnect(m_masterReset);
+    m_master = master;
+    if (master) {
+        m_masterMoved = connect(master, &Dataset::currentRowChanged, this, &Dataset::masterMoved);
+        m_masterReset = connect(master, &Dataset::reset, this, &Dataset::masterMoved);
+    }
+}
+
+void Dataset::masterMoved()
+{
+    if (!isOpen() || !m_master)
+        return;
+    // A detail whose statement takes nothing from the master keeps its rows.
+    ensurePrepared();
+    bool follows = false;
+    for (const QString &name : m_select->parameterNames())
+        if (!m_parameters.contains(name) && m_master->fieldIndex(name) >= 0)
+            follows = true;
+    if (follows)
+        refresh();
+}
+
+void Dataset::ensurePrepared()
+{
+    DataConnection &db = database();
+    if (m_select && m_preparedFor == db.generation())
+        return;
+    if (m_sql.join(QString()).trimmed().isEmpty())
+        throw fb::Error(QStringLiteral("%1: komut boş.").arg(m_name));
+    m_select = std::make_unique<fb::Statement>(db.connection(), m_sql.join(QLatin1Char('\n')));
+    m_preparedFor = db.generation();
+    m_fields.clear();
+    for (int i = 0; i < m_select->columnCount(); ++i)
+        m_fields.push_back(m_select->column(i));
+    m_rows.describe(*m_select);
+    m_writeStatementsFor = -1;
+}
+
+void Dataset::prepare()
+{
+    ensurePrepared();
+}
+
+void Dataset::bindParameters(fb::Statement &statement)
+{
+    for (const QString &name : statement.parameterNames()) {
+        if (m_parameters.contains(name)) {
+            statement.setParameter(name, m_parameters.value(name));
+        } else if (m_master && m_master->isOpen() && m_master->fieldIndex(name) >= 0) {
+            const int row = m_master->currentRow();
+            statement.setParameter(name, row >= 0 ? m_master->value(row, m_master->fieldIndex(name))
+                                                  : QVariant());
+        } else {
+            statement.setParameter(name, QVariant());
+        }
+    }
+}
+
+void Dataset::read()
+{
+    ensurePrepared();
+    bindParameters(*m_select);
+    m_rows.clear();
+    m_select->execute();
+    while (m_select->next())
+        m_rows.appendFrom(*m_select);
+    m_select->close();
+    refilter();
+}
+
+void Dataset::refilter()
+{
+    m_visible.clear();
+    if (!m_filter)
+        return;
+    for (int row = 0; row < m_rows.rowCount(); ++row)
+        if (m_filter(row))
+            m_visible.push_back(row);
+}
+
+void Dataset::open()
+{
+    if (isOpen())
+        return;
+    emit aboutToReset();
+    try {
+        read();
+    } catch (...) {
+        m_rows.clear();
+        emit reset();
+        throw;
+    }
+    m_state = State::Browse;
+    m_current = recordCount() > 0 ? 0 : -1;
+    m_eof = m_bof = recordCount() == 0;
+    emit reset();
+    emit stateChanged();
+    emit currentRowChanged(m_current);
+}
+
+void Dataset::close()
+{
+    if (!isOpen())
+        return;
+    emit aboutToReset();
+    m_rows.clear();
+    m_visible.clear();
+    m_original.clear();
+    m_state = State::Inactive;
+    m_current = -1;
+    m_eof = m_bof = true;
+    emit reset();
+    emit stateChanged();
+    emit currentRowChanged(-1);
+}
+
+void Dataset::refresh()
+{
+    if (!isOpen())
+        return;
+    const int row = m_current;
+    emit aboutToReset();
+    m_original.clear();
+    m_state = State::Browse;
+    try {
+        read();
+    } catch (...) {
+        m_current = -1;
+        emit reset();
+        throw;
+    }
+    m_current = recordCount() == 0 ? -1 : std::clamp(row, 0, recordCount() - 1);
+    m_eof = m_bof = recordCount() == 0;
+    emit reset();
+    emit stateChanged();
+    emit currentRowChanged(m_current);
+}
+
+void Dataset::fullRefresh()
+{
+    QVariant key;
+    const int keyColumn = fieldIndex(m_keyField.isEmpty() ? QStringLiteral("ID") : m_keyField);
+    if (isOpen() && m_current >= 0 && keyColumn >= 0)
+        key = value(m_current, keyColumn);
+    close();
+    open();
+    if (!key.isNull())
+        locate(fieldName(keyColumn), key);
+}
+
+qint64 Dataset::execSql()
+{
+    ensurePrepared();
+    bindParameters(*m_select);
+    m_select->execute();
+    const qint64 affected = m_select->affectedRows();
+    m_select->close();
+    m_posted = true;
+    return affected;
+}
+
+int Dataset::recordCount() const
+{
+    if (!isOpen())
+        return 0;
+    return m_filter ? int(m_visible.size()) : m_rows.rowCount();
+}
+
+int Dataset::storedRow(int row) const
+{
+    return m_filter ? m_visible.at(size_t(row)) : row;
+}
+
+int Dataset::requireCurrent() const
+{
+    if (m_current < 0)
+        throw fb::Error(QStringLiteral("%1: kayıt yok.").arg(m_name));
+    return m_current;
+}
+
+void Dataset::setCurrentRow(int row)
+{
+    if (!isOpen() || row == m_current || row < 0 || row >= recordCount())
+        return;
+    checkBrowse();
+    m_current = row;
+    m_eof = m_bof = false;
+    emit currentRowChanged(row);
+}
+
+void Dataset::first()
+{
+    checkBrowse();
+    m_eof = m_bof = recordCount() == 0;
+    if (recordCount() > 0 && m_current != 0) {
+        m_current = 0;
+        emit currentRowChanged(0);
+    }
+}
+
+void Dataset::next()
+{
+    checkBrowse();
+    if (m_current + 1 < recordCount()) {
+        ++m_current;
+        m_bof = false;
+        emit currentRowChanged(m_current);
+    } else {
+        m_eof = true;
+    }
+}
+
+void Dataset::prior()
+{
+    checkBrowse();
+    if (m_current > 0) {
+        --m_current;
+        m_eof = false;
+        emit currentRowChanged(m_current);
+    } else {
+        m_bof = true;
+    }
+}
+
+void Dataset::last()
+{
+    checkBrowse();
+    m_eof = m_bof = recordCount() == 0;
+    if (recordCount() > 0 && m_current != recordCount() - 1) {
+        m_current = recordCount() - 1;
+        emit currentRowChanged(m_current);
+    }
+}
+
+bool Dataset::locate(const QString &field, const QVariant &wanted)
+{
+    const int column = fieldIndex(field);
+    if (column < 0)
+        throw fb::Error(QStringLiteral("%1: %2 alanı yok.").arg(m_name, field));
+    for (int row = 0; row < recordCount(); ++row) {
+        const QVariant v = value(row, column);
+        const bool same = (v.isNull() || wanted.isNull())
+                              ? v.isNull() == wanted.isNull()
+                              : (v.typeId() == QMetaType::QString || wanted.typeId() == QMetaType::QString)
+                                    ? v.toString() == wanted.toString()
+                                    : v == wanted;
+        if (same) {
+            if (row != m_current) {
+                checkBrowse();
+                m_current = row;
+                emit currentRowChanged(row);
+            }
+            m_eof = m_bof = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString Dataset::fieldName(int column) const
+{
+    return m_fields.at(size_t(column)).name;
+}
+
+int Dataset::fieldIndex(const QString &name) const
+{
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+Field Dataset::fieldByName(const QString &name)
+{
+    if (m_fields.empty() && !m_sql.isEmpty())
+        ensurePrepared();
+    const int column = fieldIndex(name);
+    if (column < 0)
+        throw fb::Error(QStringLiteral("%1: %2 alanı yok.").arg(m_name, name));
+    return Field(*this, column);
+}
+
+QVariant Dataset::value(const QString &field) const
+{
+    const int column = fieldIndex(field);
+    if (column < 0)
+        throw fb::Error(QStringLiteral("%1: %2 alanı yok.").arg(m_name, field));
+    return value(requireCurrent(), column);
+}
+
+QVariant Dataset::value(int row, int column) const
+{
+    return m_rows.value(storedRow(row), column);
+}
+
+void Dataset::setValue(const QString &field, const QVariant &value)
+{
+    const int column = fieldIndex(field);
+    if (column < 0)
+        throw fb::Error(QStringLiteral("%1: %2 alanı yok.").arg(m_name, field));
+    setValue(column, value);
+}
+
+void Dataset::setValue(int column, const QVariant &value)
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        throw fb::Error(QStringLiteral("%1 düzenleme kipinde değil.").arg(m_name));
+    m_rows.setValue(storedRow(m_current), column, value);
+    emit rowChanged(m_current);
+}
+
+void Dataset::setRowFilter(const RowFilter &filter)
+{
+    if (isOpen())
+        checkBrowse();
+    const QVariant key = (isOpen() && m_current >= 0 && fieldIndex(QStringLiteral("ID")) >= 0)
+                             ? value(m_current, fieldIndex(QStringLiteral("ID")))
+                             : QVariant();
+    emit aboutToReset();
+    m_filter = filter;
+    refilter();
+    m_current = recordCount() > 0 ? 0 : -1;
+    emit reset();
+    if (!key.isNull())
+        locate(QStringLiteral("ID"), key);
+    emit currentRowChanged(m_current);
+}
+
+void Dataset::setState(State state)
+{
+    m_state = state;
+    emit stateChanged();
+}
+
+// Leaves any edit by posting it, as moving away from an edited row does.
+void Dataset::checkBrowse()
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        post();
+}
+
+void Dataset::ensureWriteStatements()
+{
+    if (m_updateTable.isEmpty())
+        throw fb::Error(QStringLiteral("%1 salt okunur.").arg(m_name));
+    ensurePrepared();
+    if (m_writeStatementsFor == m_preparedFor && m_insert)
+        return;
+    const QString key = m_keyField.isEmpty() ? QStringLiteral("ID") : m_keyField;
+    m_writtenColumns.clear();
+    QStringList names;
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        const fb::Column &field = m_fields[i];
+        if (field.relation.compare(m_updateTable, Qt::CaseInsensitive) != 0 || field.field.isEmpty())
+            continue;
+        if (field.field.compare(key, Qt::CaseInsensitive) == 0) {
+            m_writtenColumns.insert(m_writtenColumns.begin(), int(i));
+            names.prepend(field.field);
+        } else {
+            m_writtenColumns.push_back(int(i));
+            names.append(field.field);
+        }
+    }
+    if (names.isEmpty() || names.first().compare(key, Qt::CaseInsensitive) != 0)
+        throw fb::Error(QStringLiteral("%1: %2 tablosunun %3 alanı okunmuyor.").arg(m_name, m_updateTable, key));
+
+    QStringList values, assignments;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        values << QStringLiteral(":P%1").arg(i);
+        if (i > 0)
+            assignments << QStringLiteral("%1 = :P%2").arg(names.at(i)).arg(i);
+    }
+    fb::Connection &connection = database().connection();
+    m_insert = std::make_unique<fb::Statement>(
+        connection, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(m_updateTable, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+    m_update.reset();
+    if (!assignments.isEmpty())
+        m_update = std::make_unique<fb::Statement>(
+            connection, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :OLD_KEY")
+                            .arg(m_updateTable, assignments.join(QStringLiteral(", ")), key));
+    m_delete = std::make_unique<fb::Statement>(
+        connection, QStringLiteral("DELETE FROM %1 WHERE %2 = :OLD_KEY").arg(m_updateTable, key));
+    m_writeStatementsFor = m_preparedFor;
+}
+
+void Dataset::beginRow(int position)
+{
+    if (!isOpen())
+        throw fb::Error(QStringLiteral("%1 açık değil.").arg(m_name));
+    checkBrowse();
+    ensureWriteStatements();
+    const int stored = position < recordCount() ? storedRow(position) : m_rows.rowCount();
+    m_rows.insertRow(stored);
+    if (m_filter) {
+        for (int &row : m_visible)
+            if (row >= stored)
+                ++row;
+        m_visible.insert(m_visible.begin() + position, stored);
+    }
+    m_current = position;
+    m_eof = m_bof = false;
+    m_state = State::Insert;
+    emit rowInserted(position);
+    emit currentRowChanged(position);
+    emit stateChanged();
+    // The key is drawn when the row is begun, before anything is typed.
+    const int keyColumn = fieldIndex(m_keyField);
+    if (!m_keyField.isEmpty() && !m_generator.isEmpty() && keyColumn >= 0) {
+        m_rows.setValue(stored, keyColumn, database().connection().generatorValue(m_generator));
+        emit rowChanged(position);
+    }
+}
+
+void Dataset::append()
+{
+    beginRow(recordCount());
+}
+
+void Dataset::insert()
+{
+    beginRow(std::max(m_current, 0));
+}
+
+void Dataset::edit()
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        return;
+    ensureWriteStatements();
+    const int row = requireCurrent();
+    m_original.clear();
+    for (int column = 0; column < fieldCount(); ++column)
+        m_original.push_back(value(row, column));
+    setState(State::Edit);
+}
+
+void Dataset::post()
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    ensureWriteStatements();
+    if (m_state == State::Edit && !m_update) { // a table of nothing but its key
+        setState(State::Browse);
+        return;
+    }
+    const int stored = storedRow(m_current);
+    fb::Statement &statement = m_state == State::Insert ? *m_insert : *m_update;
+    const int first = m_state == State::Insert ? 0 : 1;
+    for (size_t i = size_t(first); i < m_writtenColumns.size(); ++i)
+        statement.setParameter(QStringLiteral("P%1").arg(i), m_rows.value(stored, m_writtenColumns[i]));
+    if (m_state == State::Edit)
+        statement.setParameter(QStringLiteral("OLD_KEY"), m_original.at(size_t(m_writtenColumns.front())));
+    statement.execute();
+    m_posted = true;
+    m_original.clear();
+    setState(State::Browse);
+}
+
+void Dataset::cancel()
+{
+    if (m_state == State::Insert) {
+        const int stored = storedRow(m_current);
+        const int position = m_current;
+        m_rows.removeRow(stored);
+        if (m_filter) {
+            m_visible.erase(m_visible.begin() + position);
+            for (int &row : m_visible)
+                if (row > stored)
+                    --row;
+        }
+        m_current = std::min(position, recordCount() - 1);
+        m_state = State::Browse;
+        emit rowRemoved(position);
+        emit stateChanged();
+        emit currentRowChanged(m_current);
+    } else if (m_state == State::Edit) {
+        const int stored = storedRow(m_current);
+        for (size_t column = 0; column < m_original.size(); ++column)
+            m_rows.setValue(stored, int(column), m_original[column]);
+        m_original.clear();
+        setState(State::Browse);
+        emit rowChanged(m_current);
+    }
+}
+
+void Dataset::remove()
+{
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    checkBrowse();
+    ensureWriteStatements();
+    const int position = requireCurrent();
+    const int stored = storedRow(position);
+    m_delete->setParameter(QStringLiteral("OLD_KEY"), m_rows.value(stored, m_writtenColumns.front()));
+    m_delete->execute();
+    m_posted = true;
+    m_rows.removeRow(stored);
+    if (m_filter) {
+        m_visible.erase(m_visible.begin() + position);
+        for (int &row : m_visible)
+            if (row > stored)
+                --row;
+    }
+    m_current = std::min(position, recordCount() - 1);
+    m_eof = m_bof = recordCount() == 0;
+    emit rowRemoved(position);
+    emit currentRowChanged(m_current);
+}
+
+void Dataset::applyUpdates()
+{
+    post();
+}

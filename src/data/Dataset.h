@@ -1,0 +1,193 @@
+#pragma once
+
+#include "ColumnStore.h"
+#include "fb/Statement.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class DataConnection;
+class Dataset;
+
+// A field of a dataset's current row, read and written by name.
+class Field
+{
+public:
+    Field(Dataset &dataset, int column);
+
+    QString asString() const;
+    qint64 asInteger() const;
+    double asFloat() const;
+    QDateTime asDateTime() const;
+    QDate asDate() const;
+    QVariant value() const;
+    bool isNull() const;
+    void setValue(const QVariant &value);
+
+private:
+    Dataset *m_dataset;
+    int m_column;
+};
+
+// The rows of one select statement on a data module's connection, with a current row, an
+// editing state and, where it names a table, the writes of every column of that table:
+// insert of every column with the key first, update of every column but the key where the key
+// equals the row's key as read, delete by that key. Columns of other tables joined into the
+// select are read and never written. A key field with a generator takes its value when a row
+// is begun. A detail follows its master: it is read again whenever the master's current row
+// changes, its parameters taken from the master's fields of the same name. A row filter
+// restricts the rows every reader sees. No widget code: views read it through a DataSource.
+class Dataset : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    // Decides from a stored row (see storedValue()) whether readers see it.
+    using RowFilter = std::function<bool(int storedRow)>;
+
+    Dataset(DataConnection &database, const QString &name, QObject *parent = nullptr);
+    ~Dataset() override;
+
+    const QString &name() const { return m_name; }
+    DataConnection &database() const;
+
+    // The select statement, as lines; replacing it closes the dataset.
+    QStringList selectSql() const { return m_sql; }
+    void setSelectSql(const QStringList &lines);
+    void clearSql();
+    void addSql(const QString &line);
+    void setParameter(const QString &name, const QVariant &value);
+    QVariant parameter(const QString &name) const;
+    QStringList parameterNames();
+
+    // The table written by post and delete; empty for a read-only dataset.
+    void setUpdateTable(const QString &table) { m_updateTable = table; m_writeStatementsFor = -1; }
+    const QString &updateTable() const { return m_updateTable; }
+    void setKeyField(const QString &field) { m_keyField = field; }
+    const QString &keyField() const { return m_keyField; }
+    void setGenerator(const QString &generator) { m_generator = generator; }
+    const QString &generator() const { return m_generator; }
+    void setMaster(Dataset *master);
+    Dataset *master() const { return m_master; }
+
+    void prepare();
+    void open();
+    void close();
+    bool isOpen() const { return m_state != State::Inactive; }
+    // Reads the rows again, staying on the same row number.
+    void refresh();
+    // Closes, opens and returns to the row with the same key.
+    void fullRefresh();
+    // Runs a statement that returns no rows (a delete of a whole instalment plan).
+    qint64 execSql();
+
+    // Navigation over the rows readers see.
+    int recordCount() const;
+    int currentRow() const { return m_current; }
+    void setCurrentRow(int row);
+    void first();
+    void next();
+    void prior();
+    void last();
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    bool isEmpty() const { return recordCount() == 0; }
+    // Moves to the first row whose field equals the value exactly (texts case-sensitive).
+    bool locate(const QString &field, const QVariant &value);
+
+    int fieldCount() const { return int(m_fields.size()); }
+    QString fieldName(int column) const;
+    int fieldIndex(const QString &name) const;
+    const fb::Column &fieldInfo(int column) const { return m_fields.at(size_t(column)); }
+    Field fieldByName(const QString &name);
+    QVariant value(const QString &field) const;
+    QVariant value(int row, int column) const;
+    void setValue(const QString &field, const QVariant &value);
+    void setValue(int column, const QVariant &value);
+    ColumnStore::Kind kind(int column) const { return m_rows.kind(column); }
+
+    // Rows as stored, before the filter: for row filters.
+    int storedRowCount() const { return m_rows.rowCount(); }
+    QVariant storedValue(int storedRow, int column) const { return m_rows.value(storedRow, column); }
+    void setRowFilter(const RowFilter &filter);
+    void clearRowFilter() { setRowFilter({}); }
+    bool hasRowFilter() const { return bool(m_filter); }
+
+    State state() const { return m_state; }
+    bool isWritable() const { return !m_updateTable.isEmpty(); }
+    void append();
+    void insert();
+    void edit();
+    void post();
+    void cancel();
+    void remove();
+    // Posts an edit still in progress.
+    void applyUpdates();
+
+    qint64 memoryUsage() const { return m_rows.memoryUsage(); }
+
+signals:
+    void aboutToReset();
+    void reset();
+    void rowInserted(int row);
+    void rowRemoved(int row);
+    void rowChanged(int row);
+    void currentRowChanged(int row);
+    void stateChanged();
+
+private:
+    friend class DataConnection;
+    friend class Field;
+
+    void ensurePrepared();
+    void ensureWriteStatements();
+    void bindParameters(fb::Statement &statement);
+    void read();
+    void refilter();
+    int storedRow(int row) const;
+    int requireCurrent() const;
+    void setState(State state);
+    void checkBrowse();
+    void beginRow(int position);
+    void masterMoved();
+    void forgetDatabase() { m_database = nullptr; }
+
+    DataConnection *m_database; // Not owned.
+    QString m_name;
+    QStringList m_sql;
+    QVariantMap m_parameters; // set by the program, upper-cased names
+    std::unique_ptr<fb::Statement> m_select;
+    int m_preparedFor = -1; // DataConnection::generation() the statement was prepared on
+
+    QString m_updateTable;
+    QString m_keyField;
+    QString m_generator;
+    std::unique_ptr<fb::Statement> m_insert;
+    std::unique_ptr<fb::Statement> m_update;
+    std::unique_ptr<fb::Statement> m_delete;
+    std::vector<int> m_writtenColumns;
+    int m_writeStatementsFor = -1;
+
+    Dataset *m_master = nullptr; // Not owned.
+    QMetaObject::Connection m_masterMoved;
+    QMetaObject::Connection m_masterReset;
+
+    std::vector<fb::Column> m_fields;
+    ColumnStore m_rows;
+    RowFilter m_filter;
+    std::vector<int> m_visible; // stored rows readers see, when a filter is set
+
+    State m_state = State::Inactive;
+    int m_current = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+    std::vector<QVariant> m_original; // the row as read, while it is edited
+    bool m_posted = false;            // rows posted since the last commit or rollback
+};

@@ -1,0 +1,21 @@
+#include "TFrm_DataModule_Firma.h"
+
+TFrm_DataModule_Firma::TFrm_DataModule_Firma(QObject *parent)
+    : QObject(parent)
+{
+    Tbl_Firmalar.setSelectSql({QStringLiteral("SELECT * FROM FIRMA_TANIM")});
+    Tbl_Kullanicilar.setSelectSql({QStringLiteral("select * from kullanici")});
+    Tbl_Firma_Tanim.setSelectSql({QStringLiteral("SELECT * FROM FIRMA_TANIM")});
+    Tbl_Firma_Tanim.setUpdateTable(QStringLiteral("FIRMA_TANIM"));
+    Tbl_Firma_Tanim.setKeyField(QStringLiteral("ID"));
+    Tbl_Firma_Tanim.setGenerator(QStringLiteral("GEN_FIRMA_TANIM_ID"));
+    Tbl_Kullanici.setSelectSql({QStringLiteral("select * from kullanici")});
+    Tbl_Kullanici.setUpdateTable(QStringLiteral("KULLANICI"));
+    Tbl_Kullanici.setKeyField(QStringLiteral("ID"));
+    Tbl_Kullanici.setGenerator(QStringLiteral("GEN_FIRMA_TANIM_ID"));
+}
+
+TFrm_DataModule_Firma::~TFrm_DataModule_Firma()
+{
+    IBDatabase.close();
+}

@@ -1,0 +1,380 @@
+#include "support/TestDatabases.h"
+#include "support/TestFolder.h"
+
+#include "data/DataSource.h"
+#include "data/TFrm_DataModule.h"
+#include "data/TFrm_DataModule_Firma.h"
+#include "data/fb/Error.h"
+#include "data/fb/Runtime.h"
+
+#include <QItemSelectionModel>
+#include <QTest>
+
+#include <memory>
+
+// Datasets and the data modules on a real company database: every statement opens, writes
+// follow the table, details follow the selected card, and the save and cancel conventions hold.
+class TestDataset : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestDatabases::initialise(); }
+    void init();
+    void cleanup();
+    void cleanupTestCase() { fb::Runtime::shutdown(); }
+
+    void everyStatementOpens();
+    void registryStatementsOpen();
+    void writesRoundTrip_data();
+    void writesRoundTrip();
+    void joinedColumnsAreReadNotWritten();
+    void movingTheCardRereadsEveryDetail();
+    void begunRowHasItsKeyAndCancelLeavesNothing();
+    void cancelInOneDatasetRollsBackAnotherDatasetsRow();
+    void closingTheConnectionCommits();
+    void fullRefreshKeepsTheCurrentRow();
+    void rowFilterIsSeenByEveryReader();
+    void selectionAndCurrentRowFollowEachOther();
+    void replacedStatementWithParameters();
+
+private:
+    void addCard(qint64 id, const QString &description, qint64 mainCard = 0);
+    void addSpending(qint64 card, double amount);
+
+    std::unique_ptr<TestFolder> m_folder;
+    fb::ConnectionParameters m_parameters;
+    std::unique_ptr<TFrm_DataModule> m_module;
+};
+
+void TestDataset::init()
+{
+    m_folder = std::make_unique<TestFolder>();
+    m_parameters = TestDatabases::createCompany(m_folder->file("FIRMA.FDB"));
+    m_module = std::make_unique<TFrm_DataModule>();
+    m_module->Database.setParameters(m_parameters);
+    m_module->Database.open();
+    // Cards made by hand take small IDs; those begun by datasets draw theirs from here on.
+    m_module->Database.connection().execute("ALTER SEQUENCE GEN_KREDI_KARTI_ID RESTART WITH 5000");
+    m_module->Database.commitRetaining();
+}
+
+void TestDataset::cleanup()
+{
+    m_module.reset();
+    m_folder.reset();
+}
+
+void TestDataset::addCard(qint64 id, const QString &description, qint64 mainCard)
+{
+    m_module->Database.connection().execute(
+        "INSERT INTO KREDI_KARTI (ID, EK_KART_ID, KART_ACIKLAMA, KART_LIMITI, AKTIF) "
+        "VALUES (:ID, :EK, :A, 1000, 1)",
+        {{"ID", id}, {"EK", mainCard ? QVariant(mainCard) : QVariant()}, {"A", description}});
+}
+
+void TestDataset::addSpending(qint64 card, double amount)
+{
+    m_module->Database.connection().execute(
+        "INSERT INTO KREDI_KART_HARCAMA (ID, KART_ID, ASIL_KART_ID, TARIH, VALOR, HARCAMA, NEVI) "
+        "VALUES (GEN_ID(GEN_KREDI_KART_HARCAMA_ID, 1), :K, :K, CURRENT_DATE, CURRENT_DATE, :H, 'MARKET')",
+        {{"K", card}, {"H", amount}});
+}
+
+void TestDataset::everyStatementOpens()
+{
+    addCard(1, "A KARTI");
+    addSpending(1, 10);
+    m_module->Database.commitRetaining();
+    const QList<Dataset *> datasets = m_module->findChildren<Dataset *>();
+    int opened = 0;
+    for (Dataset *dataset : m_module->findChildren<Dataset *>()) {
+        if (dataset->selectSql().isEmpty())
+            continue; // set at run time
+        dataset->open();
+        QVERIFY2(dataset->isOpen(), qPrintable(dataset->name()));
+        ++opened;
+    }
+    QCOMPARE(opened, 16); // the other six take their statements at run time
+    QCOMPARE(m_module->Tbl_Kart_Harcama.recordCount(), 1);
+    QCOMPARE(m_module->Tbl_Kart_Bakiye.fieldByName("ACIKLIMIT").asFloat(), 990.0);
+    QCOMPARE(m_module->Tbl_Kart_Hareket.fieldByName("BAKIYE").asFloat(), 10.0);
+    QCOMPARE(m_module->Tbl_Taksit_Id.fieldByName("TAKSIT_NO").asInteger(), 1);
+}
+
+void TestDataset::registryStatementsOpen()
+{
+    TFrm_DataModule_Firma registry;
+    registry.IBDatabase.setParameters(TestDatabases::createRegistry(m_folder->file("REG.FDB")));
+    registry.IBDatabase.open();
+    for (Dataset *dataset : {&registry.Tbl_Firmalar, &registry.Tbl_Kullanicilar,
+                             &registry.Tbl_Firma_Tanim, &registry.Tbl_Kullanici}) {
+        dataset->open();
+        QVERIFY(dataset->isOpen());
+    }
+    registry.Tbl_Kullanici.append();
+    registry.Tbl_Kullanici.fieldByName("KULLANICI_ADI").setValue("AYŞE");
+    registry.Tbl_Kullanici.post();
+    registry.IBDatabase.commitRetaining();
+    registry.Tbl_Kullanicilar.fullRefresh();
+    QVERIFY(registry.Tbl_Kullanicilar.locate("KULLANICI_ADI", "AYŞE"));
+    QVERIFY(!registry.Tbl_Kullanicilar.locate("KULLANICI_ADI", "ayşe"));
+}
+
+void TestDataset::writesRoundTrip_data()
+{
+    QTest::addColumn<QString>("dataset");
+    QTest::addColumn<QVariantMap>("fields");
+    QTest::newRow("cards") << "Tbl_Kredi_Karti_Kayit"
+                           << QVariantMap{{"KART_ACIKLAMA", "ŞİRKET KARTI"}, {"KART_NO", "1234-XXXX-XXXX-5678"},
+                                          {"HESAP_KESIM_TARIHI", 31}, {"KART_LIMITI", 15000.5}, {"AKTIF", 1}};
+    QTest::newRow("spendings") << "Tbl_Kart_Harcama"
+                               << QVariantMap{{"KART_ID", 1000}, {"ASIL_KART_ID", 1000}, {"TARIH", QDate(2024, 2, 29)},
+                                              {"SAAT", QTime(14, 5)}, {"VALOR", QDate(2024, 3, 1)},
+                                              {"HAREKET_TIPI", "ALIŞVERİŞ"}, {"HARCAMA", 99.99},
+                                              {"EKLEME_TARIH", QDateTime(QDate(2024, 2, 29), QTime(14, 6, 1))}};
+    QTest::newRow("payments") << "Tbl_Kart_Odeme"
+                              << QVariantMap{{"KART_ID", 1000}, {"ASIL_KART_ID", 1000}, {"TARIH", QDate(2024, 3, 10)},
+                                             {"HAREKET_TIPI", "EFT"}, {"ODEME", 500.0}, {"BANKA_ID", 1}};
+    QTest::newRow("categories") << "Tbl_Nevi" << QVariantMap{{"NEVI", "GİYİM"}};
+    QTest::newRow("staff") << "Tbl_Personel" << QVariantMap{{"PERSONEL_ADI", "İLKER ÇAĞLAR"}, {"PERSONEL_TEL", "(212)555-1234"}};
+    QTest::newRow("banks") << "Tbl_Banka" << QVariantMap{{"BANKA_ADI", "ZİRAAT"}, {"BANKA_SUBE", "KIZILAY"}};
+    QTest::newRow("instalment counter") << "Tbl_Taksit_Id" << QVariantMap{{"TAKSIT_NO", 7}};
+}
+
+void TestDataset::writesRoundTrip()
+{
+    QFETCH(QString, dataset);
+    QFETCH(QVariantMap, fields);
+    addCard(1000, "A KARTI"); // above the generator's first values
+    m_module->Database.commitRetaining();
+    m_module->Tbl_Kredi_Karti.open();
+    Dataset &table = *m_module->findChild<Dataset *>(dataset);
+    table.open();
+
+    // A row with only its key posts, then takes every field by an update.
+    table.append();
+    const QVariant id = table.fieldByName("ID").value();
+    QVERIFY(!id.isNull());
+    table.post();
+    table.edit();
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        table.fieldByName(it.key()).setValue(it.value());
+    table.post();
+    m_module->Database.commitRetaining();
+
+    table.close();
+    table.open();
+    QVERIFY(table.locate("ID", id));
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        QVERIFY2(table.fieldByName(it.key()).value() == it.value(),
+                 qPrintable(it.key() + ": " + table.fieldByName(it.key()).asString()));
+
+    table.remove();
+    m_module->Database.commitRetaining();
+    table.close();
+    table.open();
+    QVERIFY(!table.locate("ID", id));
+}
+
+void TestDataset::joinedColumnsAreReadNotWritten()
+{
+    addCard(1, "A KARTI");
+    m_module->Database.connection().execute("INSERT INTO BANKA (ID, BANKA_ADI) VALUES (1, 'HALKBANK')");
+    m_module->Database.commitRetaining();
+    m_module->Tbl_Kredi_Karti.open();
+    Dataset &payments = m_module->Tbl_Kart_Odeme;
+    payments.open();
+    payments.append();
+    payments.fieldByName("KART_ID").setValue(1);
+    payments.fieldByName("BANKA_ID").setValue(1);
+    payments.fieldByName("ODEME").setValue(250.0);
+    payments.fieldByName("BANKA_ADI").setValue("BAŞKA BİR AD"); // shown only
+    payments.post();
+    m_module->Database.commitRetaining();
+    payments.refresh();
+    QCOMPARE(payments.fieldByName("BANKA_ADI").asString(), QString("HALKBANK"));
+    QCOMPARE(m_module->Database.connection().selectValue("SELECT BANKA_ADI FROM BANKA").toString(),
+             QString("HALKBANK"));
+}
+
+void TestDataset::movingTheCardRereadsEveryDetail()
+{
+    addCard(1, "A KARTI");
+    addCard(2, "B KARTI");
+    addSpending(1, 10);
+    addSpending(2, 20);
+    addSpending(2, 30);
+    m_module->Database.commitRetaining();
+    TFrm_DataModule &dm = *m_module;
+    dm.Tbl_Kredi_Karti.open();
+    QList<Dataset *> details{&dm.Tbl_Kart_Harcama, &dm.Tbl_Kart_Odeme, &dm.Tbl_Kart_Hareket,
+                             &dm.Tbl_Kart_Dagilim, &dm.Tbl_Kart_Bakiye, &dm.Tbl_Kalan_Taksit,
+                             &dm.Tbl_Harcamalar};
+    for (Dataset *detail : details)
+        detail->open();
+    QVERIFY(dm.Tbl_Kredi_Karti.locate("ID", 1));
+    QCOMPARE(dm.Tbl_Kart_Harcama.recordCount(), 1);
+    QCOMPARE(dm.Tbl_Kart_Hareket.recordCount(), 1);
+    QCOMPARE(dm.Tbl_Kart_Bakiye.fieldByName("HARCAMA").asFloat(), 10.0);
+
+    QVERIFY(dm.Tbl_Kredi_Karti.locate("ID", 2));
+    QCOMPARE(dm.Tbl_Kart_Harcama.recordCount(), 2);
+    QCOMPARE(dm.Tbl_Kart_Hareket.recordCount(), 2);
+    QCOMPARE(dm.Tbl_Kalan_Taksit.recordCount(), 2);
+    QCOMPARE(dm.Tbl_Kart_Dagilim.fieldByName("DAGILIM").asFloat(), 50.0);
+    QCOMPARE(dm.Tbl_Kart_Bakiye.fieldByName("HARCAMA").asFloat(), 50.0);
+    QCOMPARE(dm.Tbl_Kart_Odeme.recordCount(), 0);
+    // The all-cards spending list takes nothing from the card and keeps its rows.
+    QCOMPARE(dm.Tbl_Harcamalar.recordCount(), 3);
+}
+
+void TestDataset::begunRowHasItsKeyAndCancelLeavesNothing()
+{
+    addCard(1, "A KARTI");
+    m_module->Database.commitRetaining();
+    m_module->Tbl_Kredi_Karti.open();
+    Dataset &spendings = m_module->Tbl_Kart_Harcama;
+    spendings.open();
+    spendings.append();
+    const qint64 first = spendings.fieldByName("ID").asInteger();
+    QVERIFY(first >= 1);
+    spendings.post();
+    spendings.cancel();
+    m_module->Database.rollbackRetaining();
+    QCOMPARE(spendings.recordCount(), 0);
+    QCOMPARE(m_module->Database.connection().selectValue("SELECT COUNT(*) FROM KREDI_KART_HAREKET").toInt(), 0);
+
+    spendings.append();
+    QCOMPARE(spendings.fieldByName("ID").asInteger(), first + 1);
+}
+
+void TestDataset::cancelInOneDatasetRollsBackAnotherDatasetsRow()
+{
+    TFrm_DataModule &dm = *m_module;
+    dm.Tbl_Nevi.open();
+    dm.Tbl_Banka.open();
+    dm.Tbl_Nevi.append();
+    dm.Tbl_Nevi.fieldByName("NEVI").setValue("KIRTASİYE");
+    dm.Tbl_Nevi.post();
+
+    dm.Tbl_Banka.append();
+    dm.Tbl_Banka.post();
+    dm.Tbl_Banka.cancel();
+    dm.Database.rollbackRetaining();
+
+    QCOMPARE(dm.Tbl_Nevi.recordCount(), 0);
+    QCOMPARE(dm.Tbl_Banka.recordCount(), 0);
+    QCOMPARE(dm.Database.connection().selectValue("SELECT COUNT(*) FROM NEVI").toInt(), 0);
+}
+
+void TestDataset::closingTheConnectionCommits()
+{
+    m_module->Tbl_Personel.open();
+    m_module->Tbl_Personel.append();
+    m_module->Tbl_Personel.fieldByName("PERSONEL_ADI").setValue("ŞULE");
+    m_module->Tbl_Personel.post();
+    m_module->Database.close();
+    QVERIFY(!m_module->Tbl_Personel.isOpen());
+
+    m_module->Database.open();
+    m_module->Tbl_Personel.open();
+    QCOMPARE(m_module->Tbl_Personel.recordCount(), 1);
+    QCOMPARE(m_module->Tbl_Personel.fieldByName("PERSONEL_ADI").asString(), QString("ŞULE"));
+}
+
+void TestDataset::fullRefreshKeepsTheCurrentRow()
+{
+    for (int id = 1; id <= 5; ++id)
+        addCard(id, QString("KART %1").arg(id));
+    m_module->Database.commitRetaining();
+    Dataset &cards = m_module->Tbl_Kredi_Karti_Kayit;
+    cards.open();
+    QVERIFY(cards.locate("ID", 4));
+    addCard(0 + 6, "KART 6");
+    m_module->Database.connection().execute("DELETE FROM KREDI_KARTI WHERE ID = 1");
+    m_module->Database.commitRetaining();
+    cards.fullRefresh();
+    QCOMPARE(cards.recordCount(), 5);
+    QCOMPARE(cards.fieldByName("ID").asInteger(), 4);
+}
+
+void TestDataset::rowFilterIsSeenByEveryReader()
+{
+    for (int id = 1; id <= 6; ++id)
+        addCard(id, id % 2 ? QString("TEK %1").arg(id) : QString("ÇİFT %1").arg(id));
+    m_module->Database.commitRetaining();
+    Dataset &cards = m_module->Tbl_Kredi_Karti_Kayit;
+    DataSource &model = m_module->Ds_Kredi_Karti_Kayit;
+    cards.open();
+    const int description = cards.fieldIndex("KART_ACIKLAMA");
+    cards.setRowFilter([&cards, description](int row) {
+        return cards.storedValue(row, description).toString().startsWith("ÇİFT");
+    });
+    QCOMPARE(cards.recordCount(), 3);
+    QCOMPARE(model.rowCount(), 3);
+    QStringList seen;
+    for (cards.first(); !cards.eof(); cards.next())
+        seen << cards.fieldByName("KART_ACIKLAMA").asString();
+    QCOMPARE(seen, (QStringList{"ÇİFT 2", "ÇİFT 4", "ÇİFT 6"}));
+    QCOMPARE(model.index(1, description).data().toString(), QString("ÇİFT 4"));
+
+    // A row added under the filter stays in view; deleting a row leaves the others.
+    cards.append();
+    cards.fieldByName("KART_ACIKLAMA").setValue("YENİ");
+    cards.post();
+    QCOMPARE(model.rowCount(), 4);
+    QVERIFY(cards.locate("KART_ACIKLAMA", "ÇİFT 2"));
+    cards.remove();
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(cards.fieldByName("KART_ACIKLAMA").asString(), QString("ÇİFT 4"));
+
+    cards.clearRowFilter();
+    QCOMPARE(model.rowCount(), 6);
+}
+
+void TestDataset::selectionAndCurrentRowFollowEachOther()
+{
+    for (int id = 1; id <= 3; ++id)
+        addCard(id, QString("KART %1").arg(id));
+    m_module->Database.commitRetaining();
+    Dataset &cards = m_module->Tbl_Kredi_Karti;
+    DataSource &model = m_module->Ds_Kredi_Karti;
+    cards.open();
+    QItemSelectionModel selection(&model);
+    model.bindSelection(&selection);
+    QCOMPARE(selection.currentIndex().row(), 0);
+    selection.setCurrentIndex(model.index(2, 0), QItemSelectionModel::ClearAndSelect);
+    QCOMPARE(cards.currentRow(), 2);
+    cards.first();
+    QCOMPARE(selection.currentIndex().row(), 0);
+    QVERIFY(selection.isRowSelected(0, {}));
+}
+
+void TestDataset::replacedStatementWithParameters()
+{
+    addCard(1, "A KARTI");
+    addSpending(1, 10);
+    addSpending(1, 25);
+    m_module->Database.commitRetaining();
+    Dataset &report = m_module->Tbl_Rapor;
+    report.clearSql();
+    report.addSql("select sum(harcama) as toplam from kredi_kart_harcama");
+    report.addSql("where KART_ID=:ID_NO and harcama > :ALT");
+    report.setParameter("id_no", 1);
+    report.setParameter("ALT", 15);
+    report.prepare();
+    report.open();
+    QCOMPARE(report.fieldByName("TOPLAM").asFloat(), 25.0);
+
+    // Deleting a whole plan runs one statement with its number as a parameter.
+    m_module->Database.connection().execute("UPDATE KREDI_KART_HARCAMA SET TAKSIT_ID = 3");
+    Dataset &remove = m_module->Tbl_Taksit_Sil;
+    remove.setSelectSql({"delete from kredi_kart_harcama where TAKSIT_ID = :PLAN"});
+    remove.setParameter("PLAN", 3);
+    QCOMPARE(remove.execSql(), 2);
+    QVERIFY_THROWS_EXCEPTION(fb::Error, m_module->Tbl_Rapor.fieldByName("YOK"));
+}
+
+QTEST_GUILESS_MAIN(TestDataset)
+#include "tst_dataset.moc"
