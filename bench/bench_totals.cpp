@@ -5,11 +5,9 @@
 //   pelvora-bench [--hareket N] [--kart N] [--klasor DIR] [--tekrar N]
 //
 // The company is made once in DIR (default build/bench-data) and reused on later runs.
-#include "DemoData.h"
-
+#include "BenchCompany.h"
 #include "data/CompanyQueries.h"
 #include "data/ConnectionSettings.h"
-#include "data/Schema.h"
 #include "data/fb/Connection.h"
 #include "data/fb/Error.h"
 #include "data/fb/Runtime.h"
@@ -21,7 +19,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTextStream>
-
 #include <algorithm>
 #include <vector>
 
@@ -58,10 +55,9 @@ int main(int argc, char *argv[])
                                        QStringLiteral("N"), QStringLiteral("1000000"));
     const QCommandLineOption cards(QStringLiteral("kart"), QStringLiteral("Kart sayısı."),
                                    QStringLiteral("N"), QStringLiteral("200"));
-    const QCommandLineOption folder(QStringLiteral("klasor"), QStringLiteral("Veri klasörü."),
-                                    QStringLiteral("DIR"),
-                                    QCoreApplication::applicationDirPath()
-                                        + QStringLiteral("/../bench-data"));
+    const QCommandLineOption folder(
+        QStringLiteral("klasor"), QStringLiteral("Veri klasörü."), QStringLiteral("DIR"),
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../bench-data"));
     const QCommandLineOption repeats(QStringLiteral("tekrar"), QStringLiteral("Tekrar sayısı."),
                                      QStringLiteral("N"), QStringLiteral("5"));
     parser.addOptions({movements, cards, folder, repeats});
@@ -69,36 +65,21 @@ int main(int argc, char *argv[])
 
     fb::Runtime::configure();
     try {
-        const qint64 wanted = parser.value(movements).toLongLong();
-        QDir().mkpath(parser.value(folder));
-        const QString path = QDir(parser.value(folder)).absoluteFilePath(
-            QStringLiteral("bench-%1.fdb").arg(wanted));
+        const QString path =
+            benchCompany(parser.value(folder), parser.value(movements).toLongLong(),
+                         parser.value(cards).toInt());
         const fb::ConnectionParameters parameters =
             ConnectionSettings::defaults().parametersFor(path);
         fb::Connection db;
-        if (!QFileInfo::exists(path)) {
-            out << QStringLiteral("%1 hareketli firma hazırlanıyor: %2\n").arg(wanted).arg(path)
-                << Qt::flush;
-            QElapsedTimer timer;
-            timer.start();
-            Schema::createDatabase(db, parameters, Schema::Kind::Company);
-            DemoData::Options options;
-            options.movements = wanted;
-            options.cards = parser.value(cards).toInt();
-            DemoData::fill(db, options);
-            db.close();
-            out << QStringLiteral("Üretim süresi: %1 sn (%2 hareket/sn)\n")
-                       .arg(timer.elapsed() / 1000.0, 0, 'f', 1)
-                       .arg(qint64(wanted * 1000.0 / qMax<qint64>(1, timer.elapsed())));
-        }
         db.open(parameters);
         const int times = qMax(1, parser.value(repeats).toInt());
         qint64 movementCount = 0, cardRows = 0;
-        const double bare = bestTime(db, QStringLiteral("SELECT SUM(HARCAMA), SUM(ODEME), COUNT(*) "
-                                                        "FROM KREDI_KART_HAREKET"),
+        const double bare = bestTime(db,
+                                     QStringLiteral("SELECT SUM(HARCAMA), SUM(ODEME), COUNT(*) "
+                                                    "FROM KREDI_KART_HAREKET"),
                                      times, &movementCount);
-        movementCount = db.selectValue(QStringLiteral("SELECT COUNT(*) FROM KREDI_KART_HAREKET"))
-                            .toLongLong();
+        movementCount =
+            db.selectValue(QStringLiteral("SELECT COUNT(*) FROM KREDI_KART_HAREKET")).toLongLong();
         const double totals = bestTime(db, CompanyQueries::cardTotals(), times, &cardRows);
         out << QStringLiteral("Hareket: %1, kart satırı: %2, en iyi %3 çalıştırma\n")
                    .arg(movementCount)
