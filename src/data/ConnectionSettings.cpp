@@ -1,9 +1,7 @@
 #include "ConnectionSettings.h"
 
+#include "Settings.h"
 #include "fb/Connection.h"
-
-#include <QFileInfo>
-#include <QSettings>
 
 ConnectionSettings ConnectionSettings::defaults()
 {
@@ -12,14 +10,11 @@ ConnectionSettings ConnectionSettings::defaults()
 
 ConnectionSettings ConnectionSettings::read(const QString &iniPath)
 {
-    ConnectionSettings settings = defaults();
-    if (!QFileInfo::exists(iniPath))
-        return settings;
-    QSettings ini(iniPath, QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("BAGLANTI"));
-    settings.user = ini.value(QStringLiteral("KULLANICI"), settings.user).toString();
-    settings.password = ini.value(QStringLiteral("SIFRE"), settings.password).toString();
-    return settings;
+    const ConnectionSettings fallback = defaults();
+    const Settings::IniFile ini(iniPath);
+    const QString section = QStringLiteral("BAGLANTI");
+    return {ini.value(section, QStringLiteral("KULLANICI")).value_or(fallback.user),
+            ini.value(section, QStringLiteral("SIFRE")).value_or(fallback.password)};
 }
 
 fb::ConnectionParameters ConnectionSettings::parametersFor(const QString &database) const

@@ -15,7 +15,8 @@ struct ConnectionSettings
     QString password;
 
     static ConnectionSettings defaults();
-    // Reads the section from an INI file; missing keys keep their defaults.
+    // Reads the section from an INI file; a missing file or key keeps its default, a key
+    // written with an empty value gives an empty text.
     static ConnectionSettings read(const QString &iniPath);
     fb::ConnectionParameters parametersFor(const QString &database) const;
 };
