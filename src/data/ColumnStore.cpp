@@ -8,6 +8,8 @@
 
 #include <firebird/Interface.h>
 
+#include <algorithm>
+#include <numeric>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,8 +34,31 @@ public:
     virtual void set(int row, const QVariant &value) = 0;
     virtual qint64 memoryUsage() const = 0;
     virtual void clear() = 0;
+    // Rearranges the rows: new row i is old row order[i].
+    virtual void permute(const std::vector<int> &order) = 0;
+    // A number that orders like the value, for sorting; texts have none.
+    virtual bool hasSortNumber() const { return false; }
+    virtual double sortNumber(int row) const { Q_UNUSED(row); return 0; }
 
 protected:
+    template<typename T>
+    static void permuteVector(std::vector<T> &values, const std::vector<int> &order)
+    {
+        std::vector<T> result;
+        result.reserve(values.size());
+        for (const int row : order)
+            result.push_back(values[size_t(row)]);
+        values.swap(result);
+    }
+    void permuteNulls(const std::vector<int> &order)
+    {
+        std::vector<bool> result;
+        result.reserve(m_null.size());
+        for (const int row : order)
+            result.push_back(m_null[size_t(row)]);
+        m_null.swap(result);
+    }
+
     Kind m_kind;
     std::vector<bool> m_null;
 };
@@ -136,6 +161,13 @@ public:
         m_values = {};
         m_null = {};
     }
+    void permute(const std::vector<int> &order) override
+    {
+        permuteVector(m_values, order);
+        permuteNulls(order);
+    }
+    bool hasSortNumber() const override { return true; }
+    double sortNumber(int row) const override { return double(m_values[size_t(row)]); }
 
 private:
     bool m_wide;
@@ -180,6 +212,13 @@ public:
         m_values = {};
         m_null = {};
     }
+    void permute(const std::vector<int> &order) override
+    {
+        permuteVector(m_values, order);
+        permuteNulls(order);
+    }
+    bool hasSortNumber() const override { return true; }
+    double sortNumber(int row) const override { return m_values[size_t(row)]; }
 
 private:
     std::vector<double> m_values;
@@ -263,6 +302,14 @@ public:
         m_spans = {};
         m_buffer = {};
         m_dictionary = true;
+    }
+    void permute(const std::vector<int> &order) override
+    {
+        if (m_dictionary)
+            permuteVector(m_ids, order);
+        else
+            permuteVector(m_spans, order);
+        permuteNulls(order);
     }
 
 private:
@@ -368,6 +415,11 @@ public:
         m_values = {};
         m_null = {};
     }
+    void permute(const std::vector<int> &order) override
+    {
+        permuteVector(m_values, order);
+        permuteNulls(order);
+    }
 
 private:
     std::vector<QVariant> m_values;
@@ -466,6 +518,35 @@ void ColumnStore::removeRow(int row)
     for (auto &column : m_columns)
         column->remove(row);
     --m_rows;
+}
+
+void ColumnStore::sortRows(const std::vector<int> &columns)
+{
+    std::vector<int> order(static_cast<size_t>(m_rows));
+    std::iota(order.begin(), order.end(), 0);
+    const auto less = [this, &columns](int a, int b) {
+        for (const int column : columns) {
+            const Column &c = *m_columns[size_t(column)];
+            const bool nullA = c.isNull(a), nullB = c.isNull(b);
+            if (nullA != nullB)
+                return nullA; // NULLs first, as an ascending ORDER BY gives them
+            if (nullA)
+                continue;
+            if (c.hasSortNumber()) {
+                const double x = c.sortNumber(a), y = c.sortNumber(b);
+                if (x != y)
+                    return x < y;
+            } else {
+                const int compared = c.value(a).toString().compare(c.value(b).toString());
+                if (compared != 0)
+                    return compared < 0;
+            }
+        }
+        return false;
+    };
+    std::stable_sort(order.begin(), order.end(), less);
+    for (auto &column : m_columns)
+        column->permute(order);
 }
 
 QVariant ColumnStore::value(int row, int column) const

@@ -38,6 +38,10 @@ public:
     void insertRow(int row);
     void removeRow(int row);
 
+    // Orders the rows by the given columns, ascending, NULLs first, keeping the order of equal
+    // rows: the ORDER BY of a statement done in memory.
+    void sortRows(const std::vector<int> &columns);
+
     QVariant value(int row, int column) const;
     bool isNull(int row, int column) const;
     void setValue(int row, int column, const QVariant &value);

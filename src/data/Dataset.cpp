@@ -202,6 +202,19 @@ void Dataset::read()
     while (m_select->next())
         m_rows.appendFrom(*m_select);
     m_select->close();
+    if (!m_memoryOrder.isEmpty()) {
+        std::vector<int> columns;
+        for (const auto &[table, field] : m_memoryOrder) {
+            const auto found = std::find_if(m_fields.begin(), m_fields.end(), [&](const fb::Column &c) {
+                return c.relation.compare(table, Qt::CaseInsensitive) == 0
+                       && c.field.compare(field, Qt::CaseInsensitive) == 0;
+            });
+            if (found == m_fields.end())
+                throw fb::Error(QStringLiteral("%1: sıralama alanı %2.%3 okunmuyor.").arg(m_name, table, field));
+            columns.push_back(int(found - m_fields.begin()));
+        }
+        m_rows.sortRows(columns);
+    }
     refilter();
 }
 

@@ -75,6 +75,10 @@ public:
     void setGenerator(const QString &generator) { m_generator = generator; }
     const QString &generator() const { return m_generator; }
     void setMaster(Dataset *master);
+    // Orders the rows in memory after each read by these (table, column) pairs of the select,
+    // ascending with NULLs first: for lists whose ORDER BY would make the engine sort every
+    // wide row through temporary files.
+    void setMemoryOrder(const QList<QPair<QString, QString>> &columns) { m_memoryOrder = columns; }
     Dataset *master() const { return m_master; }
 
     void prepare();
@@ -175,6 +179,7 @@ private:
     std::vector<int> m_writtenColumns;
     int m_writeStatementsFor = -1;
 
+    QList<QPair<QString, QString>> m_memoryOrder;
     Dataset *m_master = nullptr; // Not owned.
     QMetaObject::Connection m_masterMoved;
     QMetaObject::Connection m_masterReset;

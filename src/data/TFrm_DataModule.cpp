@@ -84,6 +84,9 @@ TFrm_DataModule::TFrm_DataModule(QObject *parent)
              "kart_id,kredi_karti.kart_aciklama,kredi_karti.kart_no,kredi_karti.kart_limiti")});
     Tbl_Kart_Rapor.setSelectSql(
         {QStringLiteral("select * from kredi_karti"), QStringLiteral("WHERE EK_KART_ID IS NULL")});
+    // The two all-cards lists sort in memory: their ORDER BY made the engine sort every wide
+    // row (every text at its full declared length) through temporary files, gigabytes for a
+    // million movements.
     Tbl_Kart_Hareketleri.setSelectSql(
         {QStringLiteral("select"),
          QStringLiteral("banka.banka_adi,"),
@@ -107,8 +110,10 @@ TFrm_DataModule::TFrm_DataModule(QObject *parent)
              "left outer join personel on (kredi_kart_hareket.personel_id = personel.id)"),
          QStringLiteral(
              "left outer join kredi_karti on (kredi_kart_hareket.kart_id = kredi_karti.id)"),
-         QStringLiteral("where kredi_karti.aktif=1"),
-         QStringLiteral("order by kredi_karti.id,kredi_kart_hareket.tarih")});
+         QStringLiteral("where kredi_karti.aktif=1")});
+    Tbl_Kart_Hareketleri.setMemoryOrder(
+        {{QStringLiteral("KREDI_KARTI"), QStringLiteral("ID")},
+         {QStringLiteral("KREDI_KART_HAREKET"), QStringLiteral("TARIH")}});
     Tbl_Harcamalar.setSelectSql(
         {QStringLiteral("select"), QStringLiteral("personel.personel_adi,"),
          QStringLiteral("kredi_karti.id,"), QStringLiteral("kredi_karti.kart_aciklama,"),
@@ -118,8 +123,10 @@ TFrm_DataModule::TFrm_DataModule(QObject *parent)
              "left outer join personel on (kredi_kart_harcama.personel_id = personel.id)"),
          QStringLiteral(
              "left outer join kredi_karti on (kredi_kart_harcama.kart_id = kredi_karti.id)"),
-         QStringLiteral("where kredi_karti.aktif=1"),
-         QStringLiteral("order by kredi_karti.id,kredi_kart_harcama.tarih,kredi_kart_harcama.id")});
+         QStringLiteral("where kredi_karti.aktif=1")});
+    Tbl_Harcamalar.setMemoryOrder({{QStringLiteral("KREDI_KARTI"), QStringLiteral("ID")},
+                                   {QStringLiteral("KREDI_KART_HARCAMA"), QStringLiteral("TARIH")},
+                                   {QStringLiteral("KREDI_KART_HARCAMA"), QStringLiteral("ID")}});
     Tbl_Harcamalar.setMaster(&Tbl_Kredi_Karti);
     Tbl_Kalan_Taksit.setSelectSql(
         {QStringLiteral("select * from kredi_kart_harcama"), QStringLiteral("WHERE KART_ID=:ID")});

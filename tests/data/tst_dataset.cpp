@@ -37,6 +37,7 @@ private slots:
     void rowFilterIsSeenByEveryReader();
     void selectionAndCurrentRowFollowEachOther();
     void replacedStatementWithParameters();
+    void allCardsListsAreOrderedByCardAndDate();
 
 private:
     void addCard(qint64 id, const QString &description, qint64 mainCard = 0);
@@ -374,6 +375,43 @@ void TestDataset::replacedStatementWithParameters()
     remove.setParameter("PLAN", 3);
     QCOMPARE(remove.execSql(), 2);
     QVERIFY_THROWS_EXCEPTION(fb::Error, m_module->Tbl_Rapor.fieldByName("YOK"));
+}
+
+void TestDataset::allCardsListsAreOrderedByCardAndDate()
+{
+    addCard(2, "B KARTI");
+    addCard(1, "A KARTI");
+    const auto spend = [this](qint64 card, const QDate &date) {
+        m_module->Database.connection().execute(
+            "INSERT INTO KREDI_KART_HARCAMA (ID, KART_ID, ASIL_KART_ID, TARIH, VALOR, HARCAMA) "
+            "VALUES (GEN_ID(GEN_KREDI_KART_HARCAMA_ID, 1), :K, :K, :T, :T, 1)",
+            {{"K", card}, {"T", date}});
+    };
+    spend(2, QDate(2024, 1, 5));
+    spend(1, QDate(2024, 3, 1));
+    spend(2, QDate(2023, 12, 31));
+    spend(1, QDate(2024, 3, 1));
+    spend(1, QDate(2024, 1, 1));
+    m_module->Database.commitRetaining();
+
+    for (Dataset *list : {&m_module->Tbl_Kart_Hareketleri, &m_module->Tbl_Harcamalar}) {
+        list->open();
+        QStringList order;
+        const int card = list->fieldIndex("ID"); // the card's ID comes first in both lists
+        const int date = list->fieldIndex("TARIH");
+        for (int row = 0; row < list->recordCount(); ++row)
+            order << QString("%1 %2").arg(list->value(row, card).toInt())
+                         .arg(list->value(row, date).toDate().toString(Qt::ISODate));
+        QCOMPARE(order, (QStringList{"1 2024-01-01", "1 2024-03-01", "1 2024-03-01",
+                                     "2 2023-12-31", "2 2024-01-05"}));
+    }
+    // Equal card and date: the spending list orders them by their own ID.
+    Dataset &spendings = m_module->Tbl_Harcamalar;
+    // After PERSONEL_ADI and the card's ID, KART_ACIKLAMA, KART_SAHIBI and KART_NO comes the
+    // spending's own ID, the first column of its table.
+    const int spendingId = 5;
+    QCOMPARE(spendings.fieldInfo(spendingId).relation, QString("KREDI_KART_HARCAMA"));
+    QVERIFY(spendings.value(1, spendingId).toInt() < spendings.value(2, spendingId).toInt());
 }
 
 QTEST_GUILESS_MAIN(TestDataset)
