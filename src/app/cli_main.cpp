@@ -7,8 +7,35 @@
 #include <QTextStream>
 #include <QTranslator>
 
+#include <sys/signalfd.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Ctrl+C or a kill ends the command at once: what was committed stays (the generator commits
+// in chunks); the open transaction dies with the process, and the engine treats it as rolled
+// back, as after any abrupt end. Shutting the engine down first would only make the command's
+// own thread report a "connection shutdown" error before the exit.
+void stopOnTerminationSignal(int descriptor)
+{
+    if (descriptor < 0)
+        return;
+    std::thread([descriptor] {
+        signalfd_siginfo info{};
+        if (::read(descriptor, &info, sizeof info) != ssize_t(sizeof info))
+            return;
+        const char message[] = "\nİptal edildi.\n";
+        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, message, sizeof message - 1);
+        ::_exit(130);
+    }).detach();
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    stopOnTerminationSignal(fb::Runtime::blockTerminationSignals());
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pelvora-cli"));
     QTranslator qtTexts;

@@ -7,6 +7,8 @@
 #include <ibase.h>
 
 #include <cstdlib>
+#include <csignal>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace fb {
@@ -35,6 +37,17 @@ bool Runtime::configure(const QString &rootFolder)
         }
     }
     return true;
+}
+
+int Runtime::blockTerminationSignals()
+{
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGINT);
+    sigaddset(&blocked, SIGTERM);
+    if (pthread_sigmask(SIG_BLOCK, &blocked, nullptr) != 0)
+        return -1;
+    return signalfd(-1, &blocked, SFD_CLOEXEC);
 }
 
 void Runtime::shutdown()

@@ -18,6 +18,11 @@ public:
     static QString defaultRootFolder();
     // Closes every attachment and stops the engine's threads; call once at program end.
     static void shutdown();
+    // Blocks SIGINT and SIGTERM in the calling thread and every thread it starts later, so
+    // the client library, which takes both over at its first attachment, never sees them.
+    // Call first thing in main(). Returns a descriptor that becomes readable when one of them
+    // arrives (a signalfd), for an event loop to watch, or -1 on failure.
+    static int blockTerminationSignals();
 };
 
 } // namespace fb
