@@ -28,6 +28,7 @@ private slots:
     void initRefusesAnExistingDataFolder();
     void demoWritesOneMovementPerEntryOfEveryKind();
     void benchmarkDataHasTheAskedNumberOfMovements();
+    void terminationSignalStopsALongCommand();
     void badInputGetsATurkishMessage_data();
     void badInputGetsATurkishMessage();
 
@@ -206,6 +207,26 @@ void TestCli::benchmarkDataHasTheAskedNumberOfMovements()
     QCOMPARE(totals.exitCode, 0);
     QVERIFY2(totals.out.contains("Kredi Kartı Açıklama") && totals.out.contains("KART 0001"),
              qPrintable(totals.out));
+}
+
+void TestCli::terminationSignalStopsALongCommand()
+{
+    TestFolder folder;
+    const QString path = folder.file("veri");
+    init(path);
+    QProcess process;
+    process.start(QCoreApplication::applicationDirPath() + "/pelvora-cli",
+                  {"demo", path, "--hareket", "5000000"});
+    QVERIFY(process.waitForStarted());
+    // Wait until it is writing, past the first attachment that takes the signals over.
+    QByteArray output;
+    while (!output.contains("hareket") && process.waitForReadyRead(60000))
+        output += process.readAllStandardOutput();
+    QVERIFY2(output.contains("hareket"), output.constData());
+    process.terminate();
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 130);
+    QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains("İptal edildi."));
 }
 
 void TestCli::badInputGetsATurkishMessage_data()
