@@ -34,6 +34,7 @@ public:
     virtual void set(int row, const QVariant &value) = 0;
     virtual qint64 memoryUsage() const = 0;
     virtual void clear() = 0;
+    virtual void squeeze() = 0;
     // Rearranges the rows: new row i is old row order[i].
     virtual void permute(const std::vector<int> &order) = 0;
     // A number that orders like the value, for sorting; texts have none.
@@ -168,6 +169,11 @@ public:
     }
     bool hasSortNumber() const override { return true; }
     double sortNumber(int row) const override { return double(m_values[size_t(row)]); }
+    void squeeze() override
+    {
+        m_values.shrink_to_fit();
+        m_null.shrink_to_fit();
+    }
 
 private:
     bool m_wide;
@@ -219,6 +225,11 @@ public:
     }
     bool hasSortNumber() const override { return true; }
     double sortNumber(int row) const override { return m_values[size_t(row)]; }
+    void squeeze() override
+    {
+        m_values.shrink_to_fit();
+        m_null.shrink_to_fit();
+    }
 
 private:
     std::vector<double> m_values;
@@ -302,6 +313,13 @@ public:
         m_spans = {};
         m_buffer = {};
         m_dictionary = true;
+    }
+    void squeeze() override
+    {
+        m_ids.shrink_to_fit();
+        m_spans.shrink_to_fit();
+        m_buffer.shrink_to_fit();
+        m_null.shrink_to_fit();
     }
     void permute(const std::vector<int> &order) override
     {
@@ -404,6 +422,11 @@ public:
         m_values.erase(m_values.begin() + row);
     }
     QVariant value(int row) const override { return m_values[size_t(row)]; }
+    void squeeze() override
+    {
+        m_values.shrink_to_fit();
+        m_null.shrink_to_fit();
+    }
     void set(int row, const QVariant &value) override
     {
         m_null[size_t(row)] = value.isNull();
@@ -511,6 +534,12 @@ void ColumnStore::insertRow(int row)
     for (auto &column : m_columns)
         column->insertNull(row);
     ++m_rows;
+}
+
+void ColumnStore::squeeze()
+{
+    for (auto &column : m_columns)
+        column->squeeze();
 }
 
 void ColumnStore::removeRow(int row)

@@ -37,6 +37,8 @@ public:
     // Inserts a row of NULLs at `row` (rowCount() appends).
     void insertRow(int row);
     void removeRow(int row);
+    // Gives back the spare capacity left by reading.
+    void squeeze();
 
     // Orders the rows by the given columns, ascending, NULLs first, keeping the order of equal
     // rows: the ORDER BY of a statement done in memory.

@@ -38,6 +38,14 @@ void DataConnection::close()
     m_connection.close();
 }
 
+void DataConnection::forceClose()
+{
+    for (Dataset *dataset : m_datasets)
+        dataset->close();
+    m_connection.forceClose();
+    ++m_generation; // the statements are gone: prepare them again on the next opening
+}
+
 bool DataConnection::isOpen() const
 {
     return m_connection.isOpen();

@@ -26,8 +26,11 @@ public:
     const fb::ConnectionParameters &parameters() const { return m_parameters; }
 
     void open();
-    // Closes every dataset, commits pending work and detaches.
+    // Closes every dataset, commits pending work and detaches; when the commit fails the
+    // connection stays open and usable.
     void close();
+    // Closes whatever happens, rolling back what is pending (the last resort of a failed close).
+    void forceClose();
     bool isOpen() const;
     // Counts the openings, so that datasets know when to prepare their statements again.
     int generation() const { return m_generation; }

@@ -2,6 +2,7 @@
 
 #include "Dataset.h"
 #include "Formats.h"
+#include "fb/Error.h"
 
 #include <QDateTime>
 #include <QItemSelectionModel>
@@ -16,13 +17,23 @@ DataSource::DataSource(Dataset &dataset, QObject *parent)
         m_columns = m_dataset->isOpen() ? m_dataset->fieldCount() : 0;
         endResetModel();
     });
-    connect(&dataset, &Dataset::rowInserted, this, [this](int row) {
+    // While a row comes or goes the selection model must not push its own guess of the new
+    // current row into the dataset; the dataset's currentRowChanged that follows decides.
+    connect(&dataset, &Dataset::aboutToInsertRow, this, [this](int row) {
+        m_syncing = true;
         beginInsertRows({}, row, row);
-        endInsertRows();
     });
-    connect(&dataset, &Dataset::rowRemoved, this, [this](int row) {
+    connect(&dataset, &Dataset::rowInserted, this, [this] {
+        endInsertRows();
+        m_syncing = false;
+    });
+    connect(&dataset, &Dataset::aboutToRemoveRow, this, [this](int row) {
+        m_syncing = true;
         beginRemoveRows({}, row, row);
+    });
+    connect(&dataset, &Dataset::rowRemoved, this, [this] {
         endRemoveRows();
+        m_syncing = false;
     });
     connect(&dataset, &Dataset::rowChanged, this, [this](int row) {
         if (row >= 0 && m_columns > 0)
@@ -42,7 +53,14 @@ void DataSource::bindSelection(QItemSelectionModel *selection)
                 if (m_syncing || !current.isValid())
                     return;
                 m_syncing = true;
-                m_dataset->setCurrentRow(current.row());
+                try {
+                    m_dataset->setCurrentRow(current.row());
+                } catch (const fb::Error &error) {
+                    m_syncing = false;
+                    currentRowChanged(m_dataset->currentRow()); // back to the dataset's row
+                    emit failed(error.displayText());
+                    return;
+                }
                 m_syncing = false;
             });
     currentRowChanged(m_dataset->currentRow());
@@ -104,18 +122,27 @@ QVariant DataSource::headerData(int section, Qt::Orientation orientation, int ro
 Qt::ItemFlags DataSource::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-    if (m_dataset->isWritable())
+    // Joined columns are never written, and a stored row's key identifies it.
+    const bool key = index.column() == m_dataset->fieldIndex(m_dataset->keyField());
+    if (m_dataset->isFieldWritable(index.column()) || (key && m_dataset->state() == Dataset::State::Insert))
         flags |= Qt::ItemIsEditable;
+    else
+        flags &= ~Qt::ItemIsEditable;
     return flags;
 }
 
 bool DataSource::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole || !m_dataset->isWritable())
+    if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
-    m_dataset->setCurrentRow(index.row());
-    if (m_dataset->state() == Dataset::State::Browse)
-        m_dataset->edit();
-    m_dataset->setValue(index.column(), value);
+    try {
+        m_dataset->setCurrentRow(index.row());
+        if (m_dataset->state() == Dataset::State::Browse)
+            m_dataset->edit();
+        m_dataset->setValue(index.column(), value);
+    } catch (const fb::Error &error) {
+        emit failed(error.displayText());
+        return false;
+    }
     return true;
 }

@@ -29,12 +29,17 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
+signals:
+    // A database error while the view moved or edited a row: the dataset kept its row and the
+    // selection went back to it. The window layer shows the text.
+    void failed(const QString &text);
+
 private:
     void currentRowChanged(int row);
 
     Dataset *m_dataset; // Not owned.
     QPointer<QItemSelectionModel> m_selection;
     bool m_shortTimes = false;
-    bool m_syncing = false;
+    bool m_syncing = false; // the dataset and the selection are being brought in step
     int m_columns = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "DataConnection.h"
 #include "fb/Connection.h"
+#include "Formats.h"
 #include "fb/Error.h"
 
 #include <QDateTime>
@@ -76,6 +77,7 @@ Dataset::Dataset(DataConnection &database, const QString &name, QObject *parent)
     : QObject(parent)
     , m_database(&database)
     , m_name(name)
+    , m_rows(std::make_unique<ColumnStore>())
 {
     setObjectName(name);
     database.attach(this);
@@ -135,18 +137,18 @@ QStringList Dataset::parameterNames()
 void Dataset::setMaster(Dataset *master)
 {
     disconnect(m_masterMoved);
-    disconnect(m_masterReset);
     m_master = master;
-    if (master) {
+    // Opening, reading again and moving all end in currentRowChanged.
+    if (master)
         m_masterMoved = connect(master, &Dataset::currentRowChanged, this, &Dataset::masterMoved);
-        m_masterReset = connect(master, &Dataset::reset, this, &Dataset::masterMoved);
-    }
 }
 
 void Dataset::masterMoved()
 {
     if (!isOpen() || !m_master)
         return;
+    // An edit in progress is posted first, as leaving the row would; a failing post stops here.
+    checkBrowse();
     // A detail whose statement takes nothing from the master keeps its rows.
     ensurePrepared();
     bool follows = false;
@@ -169,7 +171,8 @@ void Dataset::ensurePrepared()
     m_fields.clear();
     for (int i = 0; i < m_select->columnCount(); ++i)
         m_fields.push_back(m_select->column(i));
-    m_rows.describe(*m_select);
+    m_rows = std::make_unique<ColumnStore>();
+    m_rows->describe(*m_select);
     m_writeStatementsFor = -1;
 }
 
@@ -193,14 +196,17 @@ void Dataset::bindParameters(fb::Statement &statement)
     }
 }
 
+// Reads into a new store and takes it only when the whole read succeeded, so a failed read
+// leaves the rows, the filter and the current row as they were.
 void Dataset::read()
 {
     ensurePrepared();
     bindParameters(*m_select);
-    m_rows.clear();
+    auto fresh = std::make_unique<ColumnStore>();
+    fresh->describe(*m_select);
     m_select->execute();
     while (m_select->next())
-        m_rows.appendFrom(*m_select);
+        fresh->appendFrom(*m_select);
     m_select->close();
     if (!m_memoryOrder.isEmpty()) {
         std::vector<int> columns;
@@ -213,8 +219,10 @@ void Dataset::read()
                 throw fb::Error(QStringLiteral("%1: sıralama alanı %2.%3 okunmuyor.").arg(m_name, table, field));
             columns.push_back(int(found - m_fields.begin()));
         }
-        m_rows.sortRows(columns);
+        fresh->sortRows(columns);
     }
+    fresh->squeeze();
+    m_rows.swap(fresh);
     refilter();
 }
 
@@ -223,7 +231,7 @@ void Dataset::refilter()
     m_visible.clear();
     if (!m_filter)
         return;
-    for (int row = 0; row < m_rows.rowCount(); ++row)
+    for (int row = 0; row < m_rows->rowCount(); ++row)
         if (m_filter(row))
             m_visible.push_back(row);
 }
@@ -236,7 +244,6 @@ void Dataset::open()
     try {
         read();
     } catch (...) {
-        m_rows.clear();
         emit reset();
         throw;
     }
@@ -253,7 +260,7 @@ void Dataset::close()
     if (!isOpen())
         return;
     emit aboutToReset();
-    m_rows.clear();
+    m_rows->clear();
     m_visible.clear();
     m_original.clear();
     m_state = State::Inactive;
@@ -269,13 +276,12 @@ void Dataset::refresh()
     if (!isOpen())
         return;
     const int row = m_current;
+    if (m_state == State::Insert || m_state == State::Edit)
+        cancel(); // reading again replaces the row being edited
     emit aboutToReset();
-    m_original.clear();
-    m_state = State::Browse;
     try {
         read();
     } catch (...) {
-        m_current = -1;
         emit reset();
         throw;
     }
@@ -313,7 +319,7 @@ int Dataset::recordCount() const
 {
     if (!isOpen())
         return 0;
-    return m_filter ? int(m_visible.size()) : m_rows.rowCount();
+    return m_filter ? int(m_visible.size()) : m_rows->rowCount();
 }
 
 int Dataset::storedRow(int row) const
@@ -440,7 +446,7 @@ QVariant Dataset::value(const QString &field) const
 
 QVariant Dataset::value(int row, int column) const
 {
-    return m_rows.value(storedRow(row), column);
+    return m_rows->value(storedRow(row), column);
 }
 
 void Dataset::setValue(const QString &field, const QVariant &value)
@@ -455,24 +461,115 @@ void Dataset::setValue(int column, const QVariant &value)
 {
     if (m_state != State::Edit && m_state != State::Insert)
         throw fb::Error(QStringLiteral("%1 düzenleme kipinde değil.").arg(m_name));
-    m_rows.setValue(storedRow(m_current), column, value);
+    if (m_state == State::Edit && column == keyColumn())
+        throw fb::Error(QStringLiteral("%1: kaydın anahtarı (%2) değiştirilemez.").arg(m_name, fieldName(column)));
+    m_rows->setValue(storedRow(m_current), column, converted(column, value));
     emit rowChanged(m_current);
+}
+
+// The value in the form the column stores, or a clear error; the row is not touched then.
+QVariant Dataset::converted(int column, const QVariant &value) const
+{
+    const bool text = value.typeId() == QMetaType::QString;
+    if (value.isNull() || (text && value.toString().trimmed().isEmpty()
+                           && m_rows->kind(column) != ColumnStore::Kind::Text))
+        return {};
+    const auto refuse = [&](const QString &what) -> QVariant {
+        throw fb::Error(QStringLiteral("%1 alanı için geçersiz %2: %3").arg(fieldName(column), what, value.toString()));
+    };
+    switch (m_rows->kind(column)) {
+    case ColumnStore::Kind::Integer: {
+        bool ok = false;
+        const qint64 number = text ? value.toString().trimmed().toLongLong(&ok) : value.toLongLong(&ok);
+        if (!ok || (!text && value.typeId() == QMetaType::Double && value.toDouble() != double(number)))
+            return refuse(QStringLiteral("tam sayı"));
+        return number;
+    }
+    case ColumnStore::Kind::Float: {
+        if (text) {
+            const std::optional<double> number = Formats::parseMoney(value.toString());
+            return number ? QVariant(*number) : refuse(QStringLiteral("tutar"));
+        }
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        return ok ? QVariant(number) : refuse(QStringLiteral("tutar"));
+    }
+    case ColumnStore::Kind::Date:
+    case ColumnStore::Kind::Timestamp: {
+        const bool stamp = m_rows->kind(column) == ColumnStore::Kind::Timestamp;
+        QDateTime moment;
+        if (value.typeId() == QMetaType::QDate)
+            moment = value.toDate().isValid() ? QDateTime(value.toDate(), QTime(0, 0)) : QDateTime();
+        else if (value.typeId() == QMetaType::QDateTime)
+            moment = value.toDateTime();
+        else if (text) {
+            const std::optional<QDate> date = Formats::parseDate(value.toString());
+            if (!date)
+                return refuse(QStringLiteral("tarih"));
+            moment = QDateTime(*date, QTime(0, 0));
+        } else {
+            return refuse(QStringLiteral("tarih"));
+        }
+        if (!moment.isValid())
+            return {};
+        return stamp ? QVariant(moment) : QVariant(moment.date());
+    }
+    case ColumnStore::Kind::Time: {
+        QTime time = value.typeId() == QMetaType::QDateTime ? value.toDateTime().time() : value.toTime();
+        if (text) {
+            time = QTime::fromString(value.toString().trimmed(), QStringLiteral("HH:mm:ss"));
+            if (!time.isValid())
+                time = QTime::fromString(value.toString().trimmed(), QStringLiteral("HH:mm"));
+            if (!time.isValid())
+                return refuse(QStringLiteral("saat"));
+        }
+        return time.isValid() ? QVariant(time) : QVariant();
+    }
+    case ColumnStore::Kind::Boolean:
+        return value.toBool();
+    case ColumnStore::Kind::Text:
+        return value.toString();
+    default:
+        return value;
+    }
+}
+
+int Dataset::keyColumn() const
+{
+    return fieldIndex(m_keyField.isEmpty() ? QStringLiteral("ID") : m_keyField);
+}
+
+bool Dataset::isFieldWritable(int column) const
+{
+    if (m_updateTable.isEmpty() || column < 0 || column >= fieldCount())
+        return false;
+    const fb::Column &field = m_fields[size_t(column)];
+    if (field.relation.compare(m_updateTable, Qt::CaseInsensitive) != 0 || field.field.isEmpty())
+        return false;
+    return column != keyColumn() || m_state == State::Insert;
 }
 
 void Dataset::setRowFilter(const RowFilter &filter)
 {
     if (isOpen())
         checkBrowse();
-    const QVariant key = (isOpen() && m_current >= 0 && fieldIndex(QStringLiteral("ID")) >= 0)
-                             ? value(m_current, fieldIndex(QStringLiteral("ID")))
-                             : QVariant();
+    const int key = keyColumn();
+    const QVariant current = (isOpen() && m_current >= 0 && key >= 0) ? value(m_current, key) : QVariant();
     emit aboutToReset();
     m_filter = filter;
     refilter();
     m_current = recordCount() > 0 ? 0 : -1;
     emit reset();
-    if (!key.isNull())
-        locate(QStringLiteral("ID"), key);
+    // Back to the same row where it is still in view; a single currentRowChanged either way.
+    if (!current.isNull()) {
+        for (int row = 0; row < recordCount(); ++row) {
+            if (value(row, key) == current) {
+                m_current = row;
+                break;
+            }
+        }
+    }
+    m_eof = m_bof = recordCount() == 0;
     emit currentRowChanged(m_current);
 }
 
@@ -540,8 +637,9 @@ void Dataset::beginRow(int position)
         throw fb::Error(QStringLiteral("%1 açık değil.").arg(m_name));
     checkBrowse();
     ensureWriteStatements();
-    const int stored = position < recordCount() ? storedRow(position) : m_rows.rowCount();
-    m_rows.insertRow(stored);
+    const int stored = position < recordCount() ? storedRow(position) : m_rows->rowCount();
+    emit aboutToInsertRow(position);
+    m_rows->insertRow(stored);
     if (m_filter) {
         for (int &row : m_visible)
             if (row >= stored)
@@ -557,7 +655,7 @@ void Dataset::beginRow(int position)
     // The key is drawn when the row is begun, before anything is typed.
     const int keyColumn = fieldIndex(m_keyField);
     if (!m_keyField.isEmpty() && !m_generator.isEmpty() && keyColumn >= 0) {
-        m_rows.setValue(stored, keyColumn, database().connection().generatorValue(m_generator));
+        m_rows->setValue(stored, keyColumn, database().connection().generatorValue(m_generator));
         emit rowChanged(position);
     }
 }
@@ -597,11 +695,14 @@ void Dataset::post()
     fb::Statement &statement = m_state == State::Insert ? *m_insert : *m_update;
     const int first = m_state == State::Insert ? 0 : 1;
     for (size_t i = size_t(first); i < m_writtenColumns.size(); ++i)
-        statement.setParameter(QStringLiteral("P%1").arg(i), m_rows.value(stored, m_writtenColumns[i]));
+        statement.setParameter(QStringLiteral("P%1").arg(i), m_rows->value(stored, m_writtenColumns[i]));
     if (m_state == State::Edit)
         statement.setParameter(QStringLiteral("OLD_KEY"), m_original.at(size_t(m_writtenColumns.front())));
     statement.execute();
     m_posted = true;
+    if (m_state == State::Edit && statement.affectedRows() == 0)
+        throw fb::Error(QStringLiteral("Değiştirilen kayıt veri tabanında bulunamadı; başka bir "
+                                       "kullanıcı silmiş olabilir. Listeyi yenileyiniz."));
     m_original.clear();
     setState(State::Browse);
 }
@@ -609,24 +710,13 @@ void Dataset::post()
 void Dataset::cancel()
 {
     if (m_state == State::Insert) {
-        const int stored = storedRow(m_current);
-        const int position = m_current;
-        m_rows.removeRow(stored);
-        if (m_filter) {
-            m_visible.erase(m_visible.begin() + position);
-            for (int &row : m_visible)
-                if (row > stored)
-                    --row;
-        }
-        m_current = std::min(position, recordCount() - 1);
         m_state = State::Browse;
-        emit rowRemoved(position);
+        removeStoredRow(m_current);
         emit stateChanged();
-        emit currentRowChanged(m_current);
     } else if (m_state == State::Edit) {
         const int stored = storedRow(m_current);
         for (size_t column = 0; column < m_original.size(); ++column)
-            m_rows.setValue(stored, int(column), m_original[column]);
+            m_rows->setValue(stored, int(column), m_original[column]);
         m_original.clear();
         setState(State::Browse);
         emit rowChanged(m_current);
@@ -642,11 +732,21 @@ void Dataset::remove()
     checkBrowse();
     ensureWriteStatements();
     const int position = requireCurrent();
-    const int stored = storedRow(position);
-    m_delete->setParameter(QStringLiteral("OLD_KEY"), m_rows.value(stored, m_writtenColumns.front()));
+    m_delete->setParameter(QStringLiteral("OLD_KEY"), m_rows->value(storedRow(position), m_writtenColumns.front()));
     m_delete->execute();
     m_posted = true;
-    m_rows.removeRow(stored);
+    if (m_delete->affectedRows() == 0)
+        throw fb::Error(QStringLiteral("Silinecek kayıt veri tabanında bulunamadı; başka bir kullanıcı "
+                                       "silmiş olabilir. Listeyi yenileyiniz."));
+    removeStoredRow(position);
+}
+
+// Takes a row out of the store and the view and moves to the row that took its place.
+void Dataset::removeStoredRow(int position)
+{
+    const int stored = storedRow(position);
+    emit aboutToRemoveRow(position);
+    m_rows->removeRow(stored);
     if (m_filter) {
         m_visible.erase(m_visible.begin() + position);
         for (int &row : m_visible)

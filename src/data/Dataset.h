@@ -4,6 +4,7 @@
 #include "fb/Statement.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
@@ -115,11 +116,14 @@ public:
     QVariant value(int row, int column) const;
     void setValue(const QString &field, const QVariant &value);
     void setValue(int column, const QVariant &value);
-    ColumnStore::Kind kind(int column) const { return m_rows.kind(column); }
+    ColumnStore::Kind kind(int column) const { return m_rows->kind(column); }
+    // Whether a field is written by post: a column of the update table, and not the key of a
+    // row already stored (the key identifies the row).
+    bool isFieldWritable(int column) const;
 
     // Rows as stored, before the filter: for row filters.
-    int storedRowCount() const { return m_rows.rowCount(); }
-    QVariant storedValue(int storedRow, int column) const { return m_rows.value(storedRow, column); }
+    int storedRowCount() const { return m_rows->rowCount(); }
+    QVariant storedValue(int storedRow, int column) const { return m_rows->value(storedRow, column); }
     void setRowFilter(const RowFilter &filter);
     void clearRowFilter() { setRowFilter({}); }
     bool hasRowFilter() const { return bool(m_filter); }
@@ -135,12 +139,15 @@ public:
     // Posts an edit still in progress.
     void applyUpdates();
 
-    qint64 memoryUsage() const { return m_rows.memoryUsage(); }
+    qint64 memoryUsage() const { return m_rows->memoryUsage(); }
 
 signals:
     void aboutToReset();
     void reset();
+    // Around a row begun or removed; `row` is its position among the rows readers see.
+    void aboutToInsertRow(int row);
     void rowInserted(int row);
+    void aboutToRemoveRow(int row);
     void rowRemoved(int row);
     void rowChanged(int row);
     void currentRowChanged(int row);
@@ -160,6 +167,9 @@ private:
     void setState(State state);
     void checkBrowse();
     void beginRow(int position);
+    void removeStoredRow(int position);
+    QVariant converted(int column, const QVariant &value) const;
+    int keyColumn() const;
     void masterMoved();
     void forgetDatabase() { m_database = nullptr; }
 
@@ -180,12 +190,11 @@ private:
     int m_writeStatementsFor = -1;
 
     QList<QPair<QString, QString>> m_memoryOrder;
-    Dataset *m_master = nullptr; // Not owned.
+    QPointer<Dataset> m_master;
     QMetaObject::Connection m_masterMoved;
-    QMetaObject::Connection m_masterReset;
 
     std::vector<fb::Column> m_fields;
-    ColumnStore m_rows;
+    std::unique_ptr<ColumnStore> m_rows;
     RowFilter m_filter;
     std::vector<int> m_visible; // stored rows readers see, when a filter is set
 

@@ -1,5 +1,7 @@
 #include "TFrm_DataModule.h"
 
+#include "fb/Error.h"
+
 TFrm_DataModule::TFrm_DataModule(QObject *parent)
     : QObject(parent)
 {
@@ -158,5 +160,11 @@ TFrm_DataModule::TFrm_DataModule(QObject *parent)
 
 TFrm_DataModule::~TFrm_DataModule()
 {
-    Database.close();
+    // Closing commits pending work; when that fails at the very end, it is rolled back rather
+    // than letting the exception end the program.
+    try {
+        Database.close();
+    } catch (const fb::Error &) {
+        Database.forceClose();
+    }
 }

@@ -1,5 +1,7 @@
 #include "TFrm_DataModule_Firma.h"
 
+#include "fb/Error.h"
+
 TFrm_DataModule_Firma::TFrm_DataModule_Firma(QObject *parent)
     : QObject(parent)
 {
@@ -17,5 +19,11 @@ TFrm_DataModule_Firma::TFrm_DataModule_Firma(QObject *parent)
 
 TFrm_DataModule_Firma::~TFrm_DataModule_Firma()
 {
-    IBDatabase.close();
+    // Closing commits pending work; when that fails at the very end, it is rolled back rather
+    // than letting the exception end the program.
+    try {
+        IBDatabase.close();
+    } catch (const fb::Error &) {
+        IBDatabase.forceClose();
+    }
 }

@@ -33,6 +33,8 @@ private slots:
     void errorCarriesDatabaseText();
     void triggerExceptionShowsItsMessageLine();
     void parametersByNameRepeatAndIgnoreCase();
+    void unnamedMarkerIsRefusedClearly();
+    void numericReadsAsTheNearestDouble();
     void statementIsPreparedOnceAndRunMany();
     void rollbackRetainingDiscardsUncommittedWork();
     void commitRetainingKeepsAnOpenCursorReadable();
@@ -192,6 +194,27 @@ void TestConnection::parametersByNameRepeatAndIgnoreCase()
     Statement statement(*m_connection, "SELECT I FROM T WHERE ID = :ID AND I = :id");
     QCOMPARE(statement.parameterNames(), QStringList{"ID"});
     QVERIFY_THROWS_EXCEPTION(fb::Error, statement.setParameter("KIMLIK", 1));
+}
+
+void TestConnection::unnamedMarkerIsRefusedClearly()
+{
+    QVERIFY_THROWS_EXCEPTION(fb::Error, Statement(*m_connection, "SELECT 1 FROM RDB$DATABASE WHERE 1 = ? OR 2 = :B"));
+}
+
+void TestConnection::numericReadsAsTheNearestDouble()
+{
+    // Every cent from 0,00 to 9,99 reads back as the double a user would type.
+    m_connection->execute("INSERT INTO T (ID, N) VALUES (1, 0)");
+    Statement update(*m_connection, "UPDATE T SET N = :N WHERE ID = 1 RETURNING N");
+    for (int cents = 0; cents < 1000; ++cents) {
+        update.setParameter("N", cents / 100.0);
+        update.execute();
+        QVERIFY(update.next());
+        QCOMPARE(update.value(0).toDouble(), cents / 100.0);
+    }
+    // An invalid date is no date.
+    m_connection->execute("UPDATE T SET DT = :D WHERE ID = 1", {{"D", QDate()}});
+    QVERIFY(m_connection->selectValue("SELECT DT FROM T WHERE ID = 1").isNull());
 }
 
 void TestConnection::statementIsPreparedOnceAndRunMany()

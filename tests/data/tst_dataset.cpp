@@ -7,7 +7,9 @@
 #include "data/fb/Error.h"
 #include "data/fb/Runtime.h"
 
+#include <QAbstractItemModelTester>
 #include <QItemSelectionModel>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -38,6 +40,12 @@ private slots:
     void selectionAndCurrentRowFollowEachOther();
     void replacedStatementWithParameters();
     void allCardsListsAreOrderedByCardAndDate();
+    void failedReadKeepsTheRowsAndTheFilter();
+    void movingTheCardPostsADetailsEdit();
+    void valuesAreConvertedOrRefused_data();
+    void valuesAreConvertedOrRefused();
+    void storedKeyCannotBeChanged();
+    void modelFollowsInsertsAndRemovesCorrectly();
 
 private:
     void addCard(qint64 id, const QString &description, qint64 mainCard = 0);
@@ -412,6 +420,144 @@ void TestDataset::allCardsListsAreOrderedByCardAndDate()
     const int spendingId = 5;
     QCOMPARE(spendings.fieldInfo(spendingId).relation, QString("KREDI_KART_HARCAMA"));
     QVERIFY(spendings.value(1, spendingId).toInt() < spendings.value(2, spendingId).toInt());
+}
+
+void TestDataset::failedReadKeepsTheRowsAndTheFilter()
+{
+    for (int id = 1; id <= 4; ++id)
+        addCard(id, QString("KART %1").arg(id));
+    m_module->Database.commitRetaining();
+    Dataset &report = m_module->Tbl_Rapor;
+    report.setSelectSql({"select * from kredi_karti where id <= :EN_FAZLA"});
+    report.setParameter("EN_FAZLA", 4);
+    report.open();
+    report.setRowFilter([&report](int row) { return report.storedValue(row, 0).toInt() % 2 == 0; });
+    QCOMPARE(report.recordCount(), 2);
+
+    report.setParameter("EN_FAZLA", "dört"); // the engine refuses the conversion
+    QVERIFY_THROWS_EXCEPTION(fb::Error, report.refresh());
+    QCOMPARE(report.recordCount(), 2);
+    QCOMPARE(report.storedRowCount(), 4);
+    QCOMPARE(report.value(1, 0).toInt(), 4);
+}
+
+void TestDataset::movingTheCardPostsADetailsEdit()
+{
+    addCard(1, "A KARTI");
+    addCard(2, "B KARTI");
+    addSpending(1, 10);
+    m_module->Database.commitRetaining();
+    TFrm_DataModule &dm = *m_module;
+    dm.Tbl_Kredi_Karti.open();
+    dm.Tbl_Kart_Harcama.open();
+    dm.Tbl_Kart_Harcama.edit();
+    dm.Tbl_Kart_Harcama.fieldByName("ACIKLAMA").setValue("yazılan");
+    QVERIFY(dm.Tbl_Kredi_Karti.locate("ID", 2));
+    QCOMPARE(dm.Database.connection().selectValue("SELECT ACIKLAMA FROM KREDI_KART_HARCAMA").toString(),
+             QString("yazılan"));
+    QCOMPARE(dm.Tbl_Kart_Harcama.recordCount(), 0);
+}
+
+void TestDataset::valuesAreConvertedOrRefused_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("typed");
+    QTest::addColumn<QVariant>("stored"); // invalid QVariant: refused
+    QTest::newRow("amount with a Turkish decimal comma") << "HARCAMA" << QVariant("12,50") << QVariant(12.5);
+    QTest::newRow("amount with thousands") << "HARCAMA" << QVariant("1.234,56") << QVariant(1234.56);
+    QTest::newRow("amount that is not a number") << "HARCAMA" << QVariant("on iki") << QVariant();
+    QTest::newRow("empty amount is no amount") << "HARCAMA" << QVariant("") << QVariant::fromValue(nullptr);
+    QTest::newRow("date typed as text") << "VALOR" << QVariant("29.02.2024") << QVariant(QDate(2024, 2, 29));
+    QTest::newRow("impossible date") << "VALOR" << QVariant("30.02.2024") << QVariant();
+    QTest::newRow("an invalid QDate is no date") << "VALOR" << QVariant(QDate()) << QVariant::fromValue(nullptr);
+    QTest::newRow("time as hours and minutes") << "SAAT" << QVariant("14:05") << QVariant(QTime(14, 5));
+    QTest::newRow("integer from text") << "TAKSIT_ID" << QVariant(" 7 ") << QVariant(qint64(7));
+    QTest::newRow("integer from a fraction") << "TAKSIT_ID" << QVariant(2.5) << QVariant();
+}
+
+void TestDataset::valuesAreConvertedOrRefused()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, typed);
+    QFETCH(QVariant, stored);
+    addCard(1, "A KARTI");
+    addSpending(1, 5);
+    m_module->Database.commitRetaining();
+    m_module->Tbl_Kredi_Karti.open();
+    Dataset &spendings = m_module->Tbl_Kart_Harcama;
+    spendings.open();
+    spendings.edit();
+    const QVariant before = spendings.fieldByName(field).value();
+    if (!stored.isValid()) {
+        QVERIFY_THROWS_EXCEPTION(fb::Error, spendings.fieldByName(field).setValue(typed));
+        QCOMPARE(spendings.fieldByName(field).value(), before);
+        return;
+    }
+    spendings.fieldByName(field).setValue(typed);
+    spendings.post();
+    m_module->Database.commitRetaining();
+    spendings.refresh();
+    if (stored.typeId() == QMetaType::Nullptr)
+        QVERIFY(spendings.fieldByName(field).isNull());
+    else
+        QCOMPARE(spendings.fieldByName(field).value().toString(), stored.toString());
+}
+
+void TestDataset::storedKeyCannotBeChanged()
+{
+    TFrm_DataModule &dm = *m_module;
+    dm.Tbl_Nevi.open();
+    for (const char *name : {"GIDA", "YAKIT"}) {
+        dm.Tbl_Nevi.append();
+        dm.Tbl_Nevi.fieldByName("NEVI").setValue(name);
+        dm.Tbl_Nevi.post();
+    }
+    dm.Tbl_Nevi.first();
+    dm.Tbl_Nevi.edit();
+    QVERIFY_THROWS_EXCEPTION(fb::Error, dm.Tbl_Nevi.fieldByName("ID").setValue(2));
+    const QModelIndex key = dm.Ds_Nevi.index(0, dm.Tbl_Nevi.fieldIndex("ID"));
+    QVERIFY(!(dm.Ds_Nevi.flags(key) & Qt::ItemIsEditable));
+    dm.Tbl_Nevi.cancel();
+    QCOMPARE(dm.Database.connection().selectValue("SELECT COUNT(*) FROM NEVI").toInt(), 2);
+
+    // The payment list's joined bank name is shown, never edited.
+    dm.Tbl_Kart_Odeme.open();
+    QVERIFY(!dm.Tbl_Kart_Odeme.isFieldWritable(dm.Tbl_Kart_Odeme.fieldIndex("BANKA_ADI")));
+    QVERIFY(dm.Tbl_Kart_Odeme.isFieldWritable(dm.Tbl_Kart_Odeme.fieldIndex("ODEME")));
+}
+
+void TestDataset::modelFollowsInsertsAndRemovesCorrectly()
+{
+    for (int id = 1; id <= 4; ++id)
+        addCard(id, QString("KART %1").arg(id));
+    m_module->Database.commitRetaining();
+    Dataset &cards = m_module->Tbl_Kredi_Karti_Kayit;
+    DataSource &model = m_module->Ds_Kredi_Karti_Kayit;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QItemSelectionModel selection(&model);
+    model.bindSelection(&selection);
+    cards.open();
+    QSignalSpy moved(&cards, &Dataset::currentRowChanged);
+    QVERIFY(cards.locate("ID", 1));
+    moved.clear();
+    cards.remove();
+    QCOMPARE(moved.count(), 1);
+    QCOMPARE(cards.fieldByName("ID").asInteger(), 2);
+    QCOMPARE(selection.currentIndex().row(), cards.currentRow());
+    cards.last();
+    cards.remove(); // the last row: the one before it becomes current
+    QCOMPARE(cards.fieldByName("ID").asInteger(), 3);
+    cards.append();
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(selection.currentIndex().row(), 2);
+    cards.cancel();
+    QCOMPARE(model.rowCount(), 2);
+
+    // A value the dataset refuses comes back as a failure the window can show.
+    QSignalSpy failed(&model, &DataSource::failed);
+    QVERIFY(!model.setData(model.index(0, cards.fieldIndex("KART_LIMITI")), "çok"));
+    QCOMPARE(failed.count(), 1);
+    cards.cancel();
 }
 
 QTEST_GUILESS_MAIN(TestDataset)

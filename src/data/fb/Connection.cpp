@@ -56,6 +56,7 @@ Connection::~Connection()
     } catch (const Error &error) {
         // A destructor cannot report; the caller that cares closes explicitly first.
         qCWarning(lcConnection) << "closing" << d->database << "failed:" << error.text();
+        forceClose();
     }
     for (Statement *statement : d->statements)
         statement->forgetConnection();
@@ -73,7 +74,12 @@ void Connection::create(const ConnectionParameters &parameters)
 
 void Connection::attach(const ConnectionParameters &parameters, bool createDatabase)
 {
-    close();
+    try {
+        close();
+    } catch (const Error &) {
+        forceClose();
+        throw;
+    }
     Status status;
     Firebird::IXpbBuilder *dpb =
         detail::util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0);
@@ -105,12 +111,37 @@ void Connection::close()
 {
     if (!d->attachment)
         return;
-    for (Statement *statement : d->statements)
-        statement->releaseHandles();
+    // Commit before anything is freed: when the commit fails the connection stays usable.
     if (d->transaction)
         endTransaction(true, false);
+    for (Statement *statement : d->statements)
+        statement->releaseHandles();
     Status status;
     d->attachment->detach(&status);
+    d->attachment = nullptr;
+}
+
+void Connection::forceClose()
+{
+    if (!d->attachment)
+        return;
+    for (Statement *statement : d->statements)
+        statement->releaseHandles();
+    if (d->transaction) {
+        Status status;
+        try {
+            d->transaction->rollback(&status);
+        } catch (const Error &) {
+            d->transaction->release();
+        }
+        d->transaction = nullptr;
+    }
+    Status status;
+    try {
+        d->attachment->detach(&status);
+    } catch (const Error &) {
+        d->attachment->release();
+    }
     d->attachment = nullptr;
 }
 

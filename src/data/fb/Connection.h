@@ -39,6 +39,8 @@ public:
     void create(const ConnectionParameters &parameters);
     // Commits pending work and detaches; statements of the connection become unusable.
     void close();
+    // Rolls back and detaches whatever happens, for when close() failed (a lost server).
+    void forceClose();
     bool isOpen() const;
     const QString &database() const;
 

@@ -79,12 +79,29 @@ QTime decodeTime(ISC_TIME value)
     return QTime(int(hours), int(minutes), int(seconds), int(fractions / 10));
 }
 
+// One division by an exact power of ten, so 7 at scale -2 reads as the double nearest 0.07.
 double scaled(qint64 value, int scale)
 {
-    double result = double(value);
-    for (int i = 0; i < -scale; ++i)
-        result /= 10.0;
-    return result;
+    static const double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                    1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+    return scale >= 0 ? double(value) : double(value) / powers[std::min(-scale, 18)];
+}
+
+// An invalid date or time is no value: it is sent and stored as NULL.
+bool isNullValue(const QVariant &value)
+{
+    if (value.isNull())
+        return true;
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return !value.toDate().isValid();
+    case QMetaType::QTime:
+        return !value.toTime().isValid();
+    case QMetaType::QDateTime:
+        return !value.toDateTime().isValid();
+    default:
+        return false;
+    }
 }
 
 // The first `count` code points of a text (CHAR values arrive padded to their byte length).
@@ -198,12 +215,20 @@ Statement::Statement(Connection &connection, const QString &sql)
     d->statement = connection.attachment()->prepare(
         &status, connection.transaction(), unsigned(text.size()), text.constData(), 3,
         Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-    d->statementType = d->statement->getType(&status);
-    d->hasCursor = d->statement->getFlags(&status) & Firebird::IStatement::FLAG_HAS_CURSOR;
-    d->declaredInput = d->statement->getInputMetadata(&status);
-    d->output = d->statement->getOutputMetadata(&status);
-    d->describeInput();
-    d->describeOutput();
+    try {
+        d->statementType = d->statement->getType(&status);
+        d->hasCursor = d->statement->getFlags(&status) & Firebird::IStatement::FLAG_HAS_CURSOR;
+        d->declaredInput = d->statement->getInputMetadata(&status);
+        d->output = d->statement->getOutputMetadata(&status);
+        // Positional markers cannot be named: every parameter must be a :NAME.
+        if (unsigned(d->translated.names.size()) != d->declaredInput->getCount(&status))
+            throw Error(QStringLiteral("Komuttaki parametreler adlandırılmalı (:AD): %1").arg(sql));
+        d->describeInput();
+        d->describeOutput();
+    } catch (...) {
+        releaseHandles();
+        throw;
+    }
     connection.registerStatement(this);
 }
 
@@ -332,7 +357,7 @@ InputShape Statement::Private::shapeFor(unsigned index, const QVariant &value)
     const InputShape &declared = declaredShapes[index];
     QByteArray &bytes = encoded[index];
     bytes.clear();
-    if (value.isNull())
+    if (isNullValue(value))
         return declared;
     switch (value.typeId()) {
     case QMetaType::QString:
@@ -411,8 +436,9 @@ void Statement::Private::writeInput(unsigned index, const QVariant &value)
 {
     unsigned char *buffer = inputBuffer.data();
     const unsigned offset = inputOffsets[index];
-    writeAt<short>(buffer, inputNullOffsets[index], value.isNull() ? -1 : 0);
-    if (value.isNull())
+    const bool null = isNullValue(value);
+    writeAt<short>(buffer, inputNullOffsets[index], null ? -1 : 0);
+    if (null)
         return;
     const InputShape &shape = inputShapes[index];
     switch (shape.type) {
@@ -465,7 +491,12 @@ ISC_QUAD Statement::Private::writeBlob(const QByteArray &bytes)
         }
         blob->close(&status);
     } catch (...) {
-        blob->release();
+        Status ignored;
+        try {
+            blob->cancel(&ignored); // frees the half-written blob and the interface
+        } catch (const Error &) {
+            blob->release();
+        }
         throw;
     }
     return id;
