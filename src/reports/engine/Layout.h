@@ -1,0 +1,210 @@
+#pragma once
+
+#include "Template.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QRectF>
+#include <QString>
+#include <vector>
+
+namespace Reports {
+
+// Font of a text object. Sizes are pixels at 96 dpi.
+struct FontSpec
+{
+    QString family = QStringLiteral("Arial");
+    int pixelHeight = 13;
+    int style = 0; // 1 bold, 2 italic, 4 underline, 8 strike-out
+    QColor color = Qt::black;
+
+    QFont toFont() const;
+};
+
+// Frame lines of an object: which edges, how wide (px), colour and dash.
+struct FrameSpec
+{
+    enum Edge
+    {
+        LeftEdge = 1,
+        RightEdge = 2,
+        TopEdge = 4,
+        BottomEdge = 8
+    };
+    int edges = 0;
+    double width = 1;
+    QColor color = Qt::black;
+    Qt::PenStyle style = Qt::SolidLine;
+    bool isDouble = false;
+};
+
+struct DisplayFormat
+{
+    enum Kind
+    {
+        Text,
+        Numeric,
+        DateTime,
+        Boolean
+    };
+    Kind kind = Text;
+    QString format;
+};
+
+// One object of a band, read from its element. Positions are pixels at 96 dpi relative to
+// the band.
+struct ObjectSpec
+{
+    enum Kind
+    {
+        Memo,
+        Line,
+        Shape,
+        Picture,
+        BarCode,
+        CrossView,
+        Other
+    };
+    enum Shapes
+    {
+        Rectangle,
+        RoundRectangle,
+        Ellipse,
+        Triangle,
+        Diagonal1,
+        Diagonal2
+    };
+    enum StretchMode
+    {
+        DontStretch,
+        ActualHeight,
+        MaxHeight
+    };
+
+    Kind kind = Other;
+    QString name;
+    QRectF rect;
+    bool visible = true;
+    QString text;
+    FontSpec font;
+    FrameSpec frame;
+    QColor fill; // invalid: none
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
+    bool justify = false;
+    bool wordWrap = true;
+    bool autoWidth = false;
+    StretchMode stretchMode = DontStretch;
+    double gapX = 2;
+    double gapY = 1;
+    QString dataSet;
+    QString dataField;
+    DisplayFormat displayFormat;
+    bool hideZeros = false;
+    bool suppressRepeated = false;
+    double rotation = 0;
+    QString highlightCondition;
+    QColor highlightFontColor;
+    QColor highlightFill;
+    // Line and shape
+    bool diagonal = false;
+    Shapes shape = Rectangle;
+    double curve = 0;
+    // Picture
+    QImage picture;
+    bool center = false;
+    bool keepAspectRatio = true;
+    bool stretchPicture = true;
+    // Bar code
+    QString barType;
+    QString expression;
+    bool showText = true;
+    double zoom = 1;
+    bool calcCheckSum = true;
+    // Cross view
+    bool showColumnHeader = true;
+    bool showRowHeader = true;
+    bool showCorner = true;
+    bool showTitle = false;
+    bool showColumnTotal = false;
+    bool showRowTotal = false;
+    QString cornerText;
+    double cellWidth = 0; // px, 0: measured from the text
+    double cellHeight = 0;
+};
+
+struct BandSpec
+{
+    enum Kind
+    {
+        ReportTitle,
+        ReportSummary,
+        PageHeader,
+        PageFooter,
+        ColumnHeader,
+        ColumnFooter,
+        Header,
+        Footer,
+        MasterData,
+        DetailData,
+        SubdetailData,
+        GroupHeader,
+        GroupFooter,
+        Child,
+        Unknown
+    };
+
+    Kind kind = Unknown;
+    QString name;
+    double left = 0;
+    double top = 0;
+    double width = 0;
+    double height = 0;
+    bool visible = true;
+    bool stretched = false;
+    bool startNewPage = false;
+    QString child;
+    QString dataSet;
+    int rowCount = 0;
+    QString filter;
+    bool printIfDetailEmpty = false;
+    bool keepTogether = false;
+    QString condition;
+    bool reprintOnNewPage = false;
+    bool printOnFirstPage = true;
+    QColor fill;
+    FrameSpec frame;
+    std::vector<ObjectSpec> objects;
+
+    bool isData() const
+    {
+        return kind == MasterData || kind == DetailData || kind == SubdetailData;
+    }
+};
+
+struct PageSpec
+{
+    QString name;
+    double paperWidth = 210; // mm
+    double paperHeight = 297;
+    int paperSize = 9;
+    double leftMargin = 10; // mm
+    double rightMargin = 10;
+    double topMargin = 10;
+    double bottomMargin = 10;
+    bool landscape = false;
+    std::vector<BandSpec> bands; // sorted by Top
+
+    static constexpr double pixelsPerMillimetre = 96.0 / 25.4;
+};
+
+// The pages of a template with their bands and objects, as the preparation reads them.
+std::vector<PageSpec> readLayout(const ReportTemplate &reportTemplate);
+
+// 0x00BBGGRR as templates store colours; invalid for "no colour".
+QColor templateColor(const QString &text, const QColor &fallback = QColor());
+// A picture's Picture.PropData: hex of a length-prefixed class name and the image bytes.
+QImage decodePictureData(const QString &hex);
+QString encodePictureData(const QImage &image);
+
+} // namespace Reports

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "PreparedReport.h"
+#include "Template.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAbstractItemModel;
+
+namespace Reports {
+
+// A cross table filled by the program value by value. Row and column keys keep the order in
+// which they first arrive; a second value for the same cell replaces the first.
+class CrossTable
+{
+public:
+    void addValue(const QVariant &rowKey, const QVariant &columnKey, const QString &cellText);
+    void clear();
+
+    QStringList rowKeys() const { return m_rows; }
+    QStringList columnKeys() const { return m_columns; }
+    QString cell(const QString &rowKey, const QString &columnKey) const;
+    bool isEmpty() const { return m_rows.isEmpty(); }
+
+private:
+    QStringList m_rows;
+    QStringList m_columns;
+    QHash<QString, QString> m_cells; // row + U+0001 + column
+};
+
+using VariableResolver = std::function<std::optional<QVariant>(const QString &name)>;
+
+// The report engine: holds one template, reads data only through item models registered
+// under data set names, and prepares the template into pages.
+//
+// A model's horizontal header (DisplayRole) names its columns; values are read with EditRole,
+// then DisplayRole. Names of data sets, fields and variables are matched without regard to case.
+class Report
+{
+public:
+    Report();
+    ~Report();
+    Report(const Report &) = delete;
+    Report &operator=(const Report &) = delete;
+
+    // Loading first empties the engine. A missing file is not an error: the report stays
+    // empty and prepares into no pages. A broken file throws ReportError.
+    void load(const QString &fileName);
+    void setTemplate(const ReportTemplate &reportTemplate, const QString &fileName = {});
+    void clear();
+    const ReportTemplate &reportTemplate() const;
+    ReportTemplate &reportTemplate();
+    QString fileName() const;
+    bool isEmpty() const;
+
+    // Not owned; the model must outlive the preparation. rowChanged, when given, is called
+    // each time the engine moves to a row of this data set, so that the program can move its
+    // own current row (and the detail data sets that follow it).
+    void setDataSet(const QString &name, QAbstractItemModel *model,
+                    std::function<void(int row)> rowChanged = {});
+    void removeDataSet(const QString &name);
+    // Values the program sets directly; they come before the resolver.
+    void setVariable(const QString &name, const QVariant &value);
+    void setVariableResolver(VariableResolver resolver);
+
+    CrossTable &crossTable(const QString &objectName);
+    // Called before a cross view object prints; fills its table.
+    void
+    setCrossTableFiller(std::function<void(const QString &objectName, CrossTable &table)> filler);
+
+    // The moment [Date] and [Time] show; the system clock when not set.
+    void setClock(const QDateTime &now);
+
+    // Throws ReportError (unknown field, variable, data set, broken expression).
+    PreparedReport prepare();
+
+private:
+    class Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace Reports
