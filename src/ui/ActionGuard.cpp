@@ -1,0 +1,31 @@
+#include "ActionGuard.h"
+
+#include "Messages.h"
+#include "data/fb/Error.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <exception>
+
+bool ActionGuard::run(QWidget *parent, const std::function<void()> &action)
+{
+    try {
+        action();
+        return true;
+    } catch (const fb::Error &error) {
+        Messages::failure(parent, error.displayText());
+    } catch (const std::exception &error) {
+        Messages::failure(parent, QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        Messages::failure(parent, QStringLiteral("Beklenmeyen bir hata oluştu; işlem durduruldu."));
+    }
+    return false;
+}
+
+std::function<void()> ActionGuard::wrap(QWidget *parent, std::function<void()> action)
+{
+    // The parent may be gone when a queued signal arrives; the box then has no parent.
+    QPointer<QWidget> guarded(parent);
+    return [guarded, action = std::move(action)] { run(guarded.data(), action); };
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+// Runs one user action so that no exception reaches the event loop. A database or file error
+// (fb::Error) stops the action and shows the error's own text in the standard failure box; any
+// other exception is shown the same way as a last resort. The window stays open and whatever
+// the action stored before the failure stays in the transaction.
+//
+//     connect(button, &QPushButton::clicked, this, ActionGuard::wrap(this, [this] { save(); }));
+class ActionGuard
+{
+public:
+    // True when the action ran to its end.
+    static bool run(QWidget *parent, const std::function<void()> &action);
+    // The action as a slot that runs it inside the guard.
+    static std::function<void()> wrap(QWidget *parent, std::function<void()> action);
+};

@@ -1,0 +1,376 @@
+#include "Editors.h"
+
+#include "DisplayFormat.h"
+#include "data/DataSource.h"
+#include "data/Dataset.h"
+#include "data/Formats.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QKeyEvent>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <climits>
+#include <cmath>
+
+namespace {
+
+// Text of a masked line edit without its literals and blanks: empty when nothing was typed.
+QString typedCharacters(const QLineEdit &edit, const QString &literals)
+{
+    QString typed = edit.text();
+    for (const QChar c : literals)
+        typed.remove(c);
+    return typed.trimmed();
+}
+
+} // namespace
+
+// --- DateEdit ------------------------------------------------------------------------------
+
+DateEdit::DateEdit(QWidget *parent)
+    : QLineEdit(parent)
+{
+    setInputMask(QStringLiteral("99.99.9999;_"));
+    QAction *drop = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    drop->setToolTip(QStringLiteral("Takvim (Alt+Aşağı)"));
+    connect(drop, &QAction::triggered, this, &DateEdit::showCalendar);
+    connect(this, &QLineEdit::textChanged, this, &DateEdit::valueChanged);
+}
+
+QVariant DateEdit::value() const
+{
+    if (const std::optional<QDate> date = Formats::parseDate(text()))
+        return *date;
+    return {};
+}
+
+void DateEdit::setValue(const QVariant &value)
+{
+    const QDate date = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
+    setText(value.isNull() ? QString() : Formats::date(date));
+}
+
+bool DateEdit::isAcceptable() const
+{
+    return typedCharacters(*this, QStringLiteral(".")).isEmpty() || Formats::parseDate(text()).has_value();
+}
+
+void DateEdit::showCalendar()
+{
+    if (m_popup)
+        return;
+    auto *popup = new QWidget(this, Qt::Popup);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    auto *calendar = new QCalendarWidget(popup);
+    calendar->setFirstDayOfWeek(Qt::Monday);
+    calendar->setLocale(QLocale(QLocale::Turkish, QLocale::Turkey));
+    calendar->setGridVisible(true);
+    const QVariant current = value();
+    calendar->setSelectedDate(current.isNull() ? QDate::currentDate() : current.toDate());
+    auto *layout = new QVBoxLayout(popup);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->addWidget(calendar);
+    connect(calendar, &QCalendarWidget::activated, this, [this, popup](const QDate &date) {
+        setValue(date);
+        popup->close();
+        setFocus();
+        emit editingFinished();
+    });
+    connect(calendar, &QCalendarWidget::clicked, calendar, &QCalendarWidget::activated);
+    popup->adjustSize();
+    QPoint place = mapToGlobal(QPoint(0, height()));
+    if (const QScreen *screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        if (place.y() + popup->height() > area.bottom())
+            place.setY(mapToGlobal(QPoint(0, 0)).y() - popup->height());
+        place.setX(std::min(place.x(), area.right() - popup->width()));
+    }
+    popup->move(place);
+    m_popup = popup;
+    popup->show();
+    calendar->setFocus();
+}
+
+void DateEdit::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)) || event->key() == Qt::Key_F4) {
+        showCalendar();
+        return;
+    }
+    if (event->key() == Qt::Key_Delete && (event->modifiers() & Qt::ControlModifier)) {
+        clear();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+// --- TimeEdit ------------------------------------------------------------------------------
+
+TimeEdit::TimeEdit(QWidget *parent, bool withSeconds)
+    : QLineEdit(parent)
+    , m_withSeconds(withSeconds)
+{
+    setInputMask(withSeconds ? QStringLiteral("99:99:99;_") : QStringLiteral("99:99;_"));
+    connect(this, &QLineEdit::textChanged, this, &TimeEdit::valueChanged);
+}
+
+QVariant TimeEdit::value() const
+{
+    const QTime time = QTime::fromString(text(), m_withSeconds ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm"));
+    return time.isValid() ? QVariant(time) : QVariant();
+}
+
+void TimeEdit::setValue(const QVariant &value)
+{
+    setText(value.isNull() ? QString() : Formats::time(value.toTime(), m_withSeconds));
+}
+
+bool TimeEdit::isAcceptable() const
+{
+    return typedCharacters(*this, QStringLiteral(":")).isEmpty() || !value().isNull();
+}
+
+void TimeEdit::step(int steps)
+{
+    const QVariant current = value();
+    const QTime time = current.isNull() ? QTime(0, 0) : current.toTime();
+    const int position = cursorPosition();
+    // The part under the cursor: hours, minutes or seconds.
+    const int seconds = position < 3 ? 3600 : (position < 6 || !m_withSeconds) ? 60 : 1;
+    const int day = 24 * 3600;
+    const int moved = ((time.msecsSinceStartOfDay() / 1000 + steps * seconds) % day + day) % day;
+    setValue(QTime(0, 0).addSecs(moved));
+    setCursorPosition(position);
+}
+
+void TimeEdit::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->modifiers() & Qt::ControlModifier) && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        step(event->key() == Qt::Key_Up ? 1 : -1);
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+// --- AmountEdit ----------------------------------------------------------------------------
+
+AmountEdit::AmountEdit(QWidget *parent)
+    : QLineEdit(parent)
+{
+    setMinimum(std::nullopt);
+    connect(this, &QLineEdit::textChanged, this, &AmountEdit::valueChanged);
+}
+
+void AmountEdit::setMinimum(std::optional<double> minimum)
+{
+    m_minimum = minimum;
+    const bool negatives = !minimum || *minimum < 0;
+    setValidator(new QRegularExpressionValidator(
+        QRegularExpression(negatives ? QStringLiteral("^-?[0-9.]*(,[0-9]{0,2})?$")
+                                     : QStringLiteral("^[0-9.]*(,[0-9]{0,2})?$")),
+        this));
+}
+
+QVariant AmountEdit::value() const
+{
+    if (const std::optional<double> amount = Formats::parseMoney(text()))
+        return std::round(*amount * 100.0) / 100.0;
+    return {};
+}
+
+void AmountEdit::setValue(const QVariant &value)
+{
+    setText(value.isNull() ? QString() : DisplayFormat(QStringLiteral(",0.00")).format(value.toDouble()));
+}
+
+bool AmountEdit::isAcceptable() const
+{
+    if (text().trimmed().isEmpty())
+        return true;
+    const QVariant amount = value();
+    return !amount.isNull() && (!m_minimum || amount.toDouble() >= *m_minimum);
+}
+
+void AmountEdit::reformat()
+{
+    if (isAcceptable() && !text().trimmed().isEmpty())
+        setValue(value());
+}
+
+void AmountEdit::focusOutEvent(QFocusEvent *event)
+{
+    reformat();
+    QLineEdit::focusOutEvent(event);
+}
+
+// --- MaskEdit ------------------------------------------------------------------------------
+
+QString MaskEdit::cardNumberMask()
+{
+    // In Qt's masks "9" is a required digit and "X" a placeholder, so the letters are escaped.
+    return QStringLiteral("9999-\\X\\X\\X\\X-\\X\\X\\X\\X-9999;_");
+}
+
+QString MaskEdit::phoneMask()
+{
+    // "0" is a digit that may be left out.
+    return QStringLiteral("(000)999-9999;_");
+}
+
+MaskEdit::MaskEdit(const QString &mask, QWidget *parent)
+    : QLineEdit(parent)
+{
+    setInputMask(mask);
+    // The literals are there from the start: only the positions a user types into count.
+    m_blankText = text();
+    connect(this, &QLineEdit::textChanged, this, &MaskEdit::valueChanged);
+}
+
+bool MaskEdit::isBlank() const
+{
+    return text() == m_blankText;
+}
+
+QVariant MaskEdit::value() const
+{
+    return isBlank() ? QVariant() : QVariant(text());
+}
+
+void MaskEdit::setValue(const QVariant &value)
+{
+    setText(value.isNull() ? QString() : value.toString());
+}
+
+bool MaskEdit::isAcceptable() const
+{
+    return isBlank() || hasAcceptableInput();
+}
+
+// --- SpinEdit ------------------------------------------------------------------------------
+
+SpinEdit::SpinEdit(int minimum, QWidget *parent)
+    : QSpinBox(parent)
+{
+    setRange(minimum - 1, INT_MAX);
+    setSpecialValueText(QStringLiteral(" "));
+    setValue(minimum - 1);
+    connect(this, &QSpinBox::valueChanged, this, &SpinEdit::variantValueChanged);
+}
+
+QVariant SpinEdit::variantValue() const
+{
+    return value() == QSpinBox::minimum() ? QVariant() : QVariant(value());
+}
+
+void SpinEdit::setVariantValue(const QVariant &value)
+{
+    setValue(value.isNull() ? QSpinBox::minimum() : std::max(value.toInt(), QSpinBox::minimum()));
+}
+
+// --- LookupEdit ----------------------------------------------------------------------------
+
+LookupEdit::LookupEdit(DataSource &list, const QString &shownField, const QString &storedField, QWidget *parent)
+    : QComboBox(parent)
+    , m_list(&list)
+    , m_shownField(shownField)
+    , m_storedField(storedField)
+{
+    setModel(&list);
+    resolveColumns();
+    connect(&list, &QAbstractItemModel::modelReset, this, [this] {
+        resolveColumns();
+        setValue(m_value);
+    });
+    connect(this, &QComboBox::activated, this, [this](int row) {
+        m_value = row < 0 || m_storedColumn < 0 ? QVariant() : m_list->dataset().value(row, m_storedColumn);
+        emit valueChanged();
+    });
+    setCurrentIndex(-1);
+}
+
+void LookupEdit::resolveColumns()
+{
+    const Dataset &dataset = m_list->dataset();
+    m_storedColumn = dataset.isOpen() ? dataset.fieldIndex(m_storedField) : -1;
+    const int shown = dataset.isOpen() ? dataset.fieldIndex(m_shownField) : -1;
+    if (shown >= 0)
+        setModelColumn(shown);
+}
+
+QVariant LookupEdit::value() const
+{
+    return m_value;
+}
+
+void LookupEdit::setValue(const QVariant &value)
+{
+    m_value = value;
+    int found = -1;
+    const Dataset &dataset = m_list->dataset();
+    if (!value.isNull() && m_storedColumn >= 0) {
+        const bool text = value.typeId() == QMetaType::QString;
+        for (int row = 0; row < dataset.recordCount() && found < 0; ++row) {
+            const QVariant candidate = dataset.value(row, m_storedColumn);
+            if (text ? candidate.toString() == value.toString() : candidate == value)
+                found = row;
+        }
+    }
+    setCurrentIndex(found);
+    if (found < 0 && !value.isNull() && isEditable())
+        setEditText(value.toString());
+    emit valueChanged();
+}
+
+void LookupEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {
+        setValue(QVariant());
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+// --- CheckEdit -----------------------------------------------------------------------------
+
+CheckEdit::CheckEdit(Storage storage, QWidget *parent)
+    : QCheckBox(parent)
+    , m_storage(storage)
+{
+    setTristate(storage == Storage::Integer);
+    connect(this, &QCheckBox::stateChanged, this, &CheckEdit::valueChanged);
+}
+
+QVariant CheckEdit::value() const
+{
+    if (!m_touched)
+        return m_stored;
+    if (m_storage == Storage::Text)
+        return checkState() == Qt::Checked ? QStringLiteral("True") : QStringLiteral("False");
+    return checkState() == Qt::Checked ? 1 : 0;
+}
+
+void CheckEdit::setValue(const QVariant &value)
+{
+    m_stored = value;
+    m_touched = false;
+    if (value.isNull())
+        setCheckState(Qt::Unchecked);
+    else if (m_storage == Storage::Text)
+        setCheckState(value.toString() == QLatin1String("True") ? Qt::Checked : Qt::Unchecked);
+    else
+        setCheckState(value.toInt() == 1 ? Qt::Checked : Qt::PartiallyChecked);
+}
+
+void CheckEdit::nextCheckState()
+{
+    m_touched = true;
+    if (m_storage == Storage::Text)
+        setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    else
+        setCheckState(checkState() == Qt::Checked ? Qt::PartiallyChecked : Qt::Checked);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// One column of a banded grid, declared in code by the window:
+//
+//     {.caption = "İşlem Tutarı", .field = "HARCAMA", .band = GridColumn::Band::Right,
+//      .width = 100, .alignment = Qt::AlignRight, .pattern = "#,##0.00", .color = Qt::red,
+//      .footer = GridColumn::Footer::Sum, .footerBold = true, .footerColor = Qt::red}
+//
+// A running balance names no field but the two it sums: each cell is the sum of
+// (balancePlus - balanceMinus) from the first row of the view down to its own.
+struct GridColumn
+{
+    enum class Band { Left, Middle, Right };
+    enum class Footer { None, Sum, Count };
+
+    QString caption{};
+    QString field{};
+    Band band = Band::Middle;
+    int width = 100; // in pixels
+    Qt::Alignment alignment = Qt::AlignLeft;
+    QString pattern{}; // display pattern (DisplayFormat)
+    QColor color{};    // text colour; the view's own when invalid
+    bool visible = true;
+    Footer footer = Footer::None;
+    QString footerPattern{}; // ",0.00" for sums and "0" for counts when empty
+    bool footerBold = false;
+    QColor footerColor{};
+    bool sortable = true;
+    bool headerFilter = false; // a drop-down of the values present in the header
+    bool readOnly = false;
+    QString balancePlus{};
+    QString balanceMinus{};
+    // The editor of the in-place editing mode; one by the stored value's type when empty.
+    std::function<QWidget *(QWidget *parent)> editor{};
+
+    bool isRunningBalance() const { return !balancePlus.isEmpty(); }
+};

@@ -1,0 +1,134 @@
+#include "Messages.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
+#include <QTranslator>
+
+namespace {
+
+Messages::Handler &currentHandler()
+{
+    static Messages::Handler handler;
+    return handler;
+}
+
+} // namespace
+
+QString Messages::captionOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::Warning:
+    case Kind::Error:
+        return QStringLiteral("Uyarı");
+    case Kind::Information:
+        return QStringLiteral("Bilgi");
+    case Kind::Confirm:
+        return QStringLiteral("Dikkat");
+    case Kind::Question:
+        return QStringLiteral("Onay");
+    case Kind::Plain:
+        return {};
+    case Kind::Failure:
+        return QStringLiteral("Hata");
+    }
+    return {};
+}
+
+bool Messages::show(QWidget *parent, Kind kind, const QString &text)
+{
+    const Message message{kind, captionOf(kind), text};
+    const Handler &handler = currentHandler();
+    return handler ? handler(parent, message) : showBox(parent, message);
+}
+
+void Messages::warning(QWidget *parent, const QString &text) { show(parent, Kind::Warning, text); }
+void Messages::error(QWidget *parent, const QString &text) { show(parent, Kind::Error, text); }
+void Messages::information(QWidget *parent, const QString &text) { show(parent, Kind::Information, text); }
+bool Messages::confirm(QWidget *parent, const QString &text) { return show(parent, Kind::Confirm, text); }
+bool Messages::question(QWidget *parent, const QString &text) { return show(parent, Kind::Question, text); }
+void Messages::plain(QWidget *parent, const QString &text) { show(parent, Kind::Plain, text); }
+void Messages::failure(QWidget *parent, const QString &text) { show(parent, Kind::Failure, text); }
+
+Messages::Handler Messages::setHandler(Handler handler)
+{
+    Handler previous = std::move(currentHandler());
+    currentHandler() = std::move(handler);
+    return previous;
+}
+
+bool Messages::showBox(QWidget *parent, const Message &message)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(message.caption);
+    box.setText(message.text);
+    switch (message.kind) {
+    case Kind::Warning:
+    case Kind::Confirm:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Kind::Error:
+    case Kind::Failure:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Kind::Information:
+    case Kind::Question:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Kind::Plain:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    }
+    if (message.isQuestion()) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("&Evet"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("&Hayır"));
+        box.setDefaultButton(QMessageBox::Yes);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("Tamam"));
+    }
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool Messages::installTurkishTranslation(QCoreApplication &application)
+{
+    auto *translator = new QTranslator(&application);
+    if (!translator->load(QStringLiteral("qtbase_tr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
+
+// --- MessageRecorder -------------------------------------------------------------------------
+
+MessageRecorder::MessageRecorder()
+{
+    m_previous = Messages::setHandler([this](QWidget *, const Messages::Message &message) {
+        m_shown.push_back(message);
+        if (!message.isQuestion())
+            return false;
+        return m_nextAnswer < m_answers.size() ? bool(m_answers[m_nextAnswer++]) : m_defaultAnswer;
+    });
+}
+
+MessageRecorder::~MessageRecorder()
+{
+    Messages::setHandler(std::move(m_previous));
+}
+
+void MessageRecorder::answer(const std::vector<bool> &answers)
+{
+    m_answers.insert(m_answers.end(), answers.begin(), answers.end());
+}
+
+QStringList MessageRecorder::texts() const
+{
+    QStringList texts;
+    for (const Messages::Message &message : m_shown)
+        texts << message.text;
+    return texts;
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QCoreApplication;
+class QWidget;
+
+// The program's message boxes, one function per kind, all in Turkish. Every box goes through
+// one handler: the default shows a modal QMessageBox; tests install their own (see
+// MessageRecorder) and read what would have been shown.
+class Messages
+{
+public:
+    enum class Kind {
+        Warning,     // "Uyarı", warning icon: refused rights, missing input
+        Error,       // "Uyarı", error icon: wrong user name or password
+        Information, // "Bilgi", information icon: nothing to change, completion notices
+        Confirm,     // "Dikkat", warning icon, Evet/Hayır: delete confirmations
+        Question,    // "Onay", information icon, Evet/Hayır: whether to save changes
+        Plain,       // no caption, no icon: field checks of the administration windows
+        Failure,     // "Hata", error icon: a database or file error stopped an action
+    };
+    struct Message
+    {
+        Kind kind;
+        QString caption;
+        QString text;
+        bool isQuestion() const { return kind == Kind::Confirm || kind == Kind::Question; }
+    };
+    // Shows one message; for a question, returns true for Evet. Not owned by anyone.
+    using Handler = std::function<bool(QWidget *parent, const Message &message)>;
+
+    static void warning(QWidget *parent, const QString &text);
+    static void error(QWidget *parent, const QString &text);
+    static void information(QWidget *parent, const QString &text);
+    static bool confirm(QWidget *parent, const QString &text);
+    static bool question(QWidget *parent, const QString &text);
+    static void plain(QWidget *parent, const QString &text);
+    static void failure(QWidget *parent, const QString &text);
+
+    static QString captionOf(Kind kind);
+    // Replaces the handler; an empty one restores the message boxes. Returns the previous one.
+    static Handler setHandler(Handler handler);
+    // The default handler: a modal QMessageBox with Turkish buttons.
+    static bool showBox(QWidget *parent, const Message &message);
+
+    // Loads Qt's own Turkish texts (qtbase_tr) for the standard dialogs; main() calls it once
+    // after creating the application. Returns false when the translation is not installed;
+    // the message boxes set their button texts themselves and stay Turkish either way.
+    static bool installTurkishTranslation(QCoreApplication &application);
+
+private:
+    static bool show(QWidget *parent, Kind kind, const QString &text);
+};
+
+// Test double: while it lives, messages are recorded instead of shown and questions get the
+// answers given (Evet when none is left). Restores the previous handler when destroyed.
+//
+//     MessageRecorder messages;
+//     messages.answer({false});            // the first question gets Hayır
+//     window.deleteButton->click();
+//     QCOMPARE(messages.texts(), QStringList{"Bu kaydı silmek istiyor musunuz?"});
+class MessageRecorder
+{
+public:
+    MessageRecorder();
+    ~MessageRecorder();
+    MessageRecorder(const MessageRecorder &) = delete;
+    MessageRecorder &operator=(const MessageRecorder &) = delete;
+
+    // Answers for the next questions, in order.
+    void answer(const std::vector<bool> &answers);
+    void setDefaultAnswer(bool answer) { m_defaultAnswer = answer; }
+
+    const std::vector<Messages::Message> &shown() const { return m_shown; }
+    QStringList texts() const;
+    bool isEmpty() const { return m_shown.empty(); }
+    const Messages::Message &last() const { return m_shown.back(); }
+    void clear() { m_shown.clear(); }
+
+private:
+    std::vector<Messages::Message> m_shown;
+    std::vector<bool> m_answers;
+    size_t m_nextAnswer = 0;
+    bool m_defaultAnswer = true;
+    Messages::Handler m_previous;
+};

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QTableView>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Dataset;
+
+// One labelled row of a vertical grid.
+struct VerticalRow
+{
+    enum class Kind {
+        Value,     // a caption and the value of a field, edited in place
+        Title,     // a caption across the grid ("Hareket Tipi : ALIŞVERİŞ")
+        Separator, // an empty band between groups of rows
+        Category,  // a caption heading the rows below it
+    };
+    Kind kind = Kind::Value;
+    QString caption{};
+    QString field{};
+    QString pattern{}; // display pattern while the row is not being edited
+    // The row's editor; one by the stored value's type when empty.
+    std::function<QWidget *(QWidget *parent)> editor{};
+};
+
+// The entry windows' form: labelled rows bound to the current row of a dataset, a caption
+// column of a given width and the values in blue beside it. Title, separator and category
+// rows lie on the tooltip background and never take the focus. The editor of the focused row
+// is always open; Enter and Tab go to the next row that takes input (Shift+Tab back; Tab on
+// the last row leaves the grid). Values go into the dataset as they are left, putting it in
+// edit state; posting and committing is the window's OK. Rows can be shown and hidden (by
+// entry kind); the grid's height follows its visible rows, so a window laid out around it
+// with a fixed-size constraint follows too. No scroll bars, no headers.
+class VerticalGrid : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit VerticalGrid(QWidget *parent = nullptr);
+    ~VerticalGrid() override;
+
+    void setRows(Dataset &dataset, std::vector<VerticalRow> rows);
+    int rowCountDeclared() const;
+    const VerticalRow &row(int row) const;
+    int rowOf(const QString &field) const;
+
+    void setCaptionWidth(int pixels);
+    void setRowCaption(int row, const QString &caption);
+    void setRowVisible(int row, bool visible);
+    bool isRowVisible(int row) const;
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return m_readOnly; }
+
+    // Focuses a value row and opens its editor.
+    void focusRow(int row);
+    int focusedRow() const;
+    // What a value row shows.
+    QString text(int row) const;
+    // The height the visible rows need, in pixels.
+    int contentHeight() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    void contentHeightChanged(int pixels);
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void focusInEvent(QFocusEvent *event) override;
+
+private:
+    class Model;
+    bool takesInput(int row) const;
+    int nextInputRow(int from, int step) const;
+    void move(bool backward);
+    void openEditorLater();
+    void updateHeight();
+
+    Model *m_model = nullptr;
+    bool m_readOnly = false;
+    bool m_editorPending = false;
+};
