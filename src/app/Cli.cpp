@@ -1,5 +1,6 @@
 #include "Cli.h"
 
+#include "CliStatements.h"
 #include "DemoData.h"
 
 #include "data/CompanyQueries.h"
@@ -32,6 +33,8 @@ const QString commandsHelp = QStringLiteral(
     "                  ölçümü için büyük veri üretir.\n"
     "  kartlar KLASÖR  Etkin kartların harcama, ödeme, bakiye ve açık limit toplamlarını\n"
     "                  listeler.\n"
+    "  ekstre KLASÖR   Firmanın kart hesap kesim ve son ödeme tablosunu yazdırır.\n"
+    "  uyari KLASÖR    Son ödeme ve hesap kesim günü gelen kartları listeler.\n"
     "\n"
     "Ayrıntılar için: pelvora-cli KOMUT --help\n");
 
@@ -298,6 +301,10 @@ int Cli::run(const QStringList &arguments, QTextStream &out, QTextStream &err)
             return demo(arguments, out, err);
         if (command == QLatin1String("kartlar"))
             return cardTotals(arguments, out, err);
+        if (command == QLatin1String("ekstre"))
+            return CliStatements::statementTable(arguments, out, err);
+        if (command == QLatin1String("uyari"))
+            return CliStatements::warnings(arguments, out, err);
     } catch (const fb::Error &error) {
         err << error.displayText() << '\n';
         return 1;

@@ -1,0 +1,360 @@
+#include "Ledger.h"
+
+#include "data/TFrm_DataModule.h"
+#include "data/fb/Error.h"
+#include "data/fb/Statement.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+#include <ibase.h>
+
+const QString Ledger::Purchase = QStringLiteral("ALIŞVERİŞ");
+const QString Ledger::InstalmentPurchase = QStringLiteral("TAKSİTLİ ALIŞVERİŞ");
+const QString Ledger::PurchaseCancellation = QStringLiteral("ALIŞVERİŞ İPTAL");
+const QString Ledger::InstalmentCancellation = QStringLiteral("TAKSİTLİ ALIŞVERİŞ İPTAL");
+
+namespace {
+
+const QString kartId = QStringLiteral("KART_ID");
+const QString asilKartId = QStringLiteral("ASIL_KART_ID");
+
+// How long a plan writer waits for another copy of the program that holds the instalment
+// counter (its transaction is not yet committed) before it gives up.
+constexpr int counterWaitMilliseconds = 10000;
+
+QVariant textOrNull(const QString &text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+bool isLockConflict(const fb::Error &error)
+{
+    return error.gdsCode() == isc_lock_conflict || error.gdsCode() == isc_update_conflict ||
+           error.gdsCode() == isc_deadlock;
+}
+
+} // namespace
+
+Ledger::Ledger(TFrm_DataModule &module, const QString &userName)
+    : m_module(module)
+    , m_userName(userName)
+{}
+
+std::optional<int> Ledger::spendingKind(const QString &movementType)
+{
+    if (movementType == Purchase || movementType == InstalmentPurchase)
+        return 1;
+    if (movementType == QStringLiteral("NAKİT AVANS"))
+        return 2;
+    if (movementType == QStringLiteral("GECİKME FAİZİ"))
+        return 3;
+    if (movementType == QStringLiteral("LİMİT AŞIM CEZASI"))
+        return 4;
+    if (movementType == QStringLiteral("DİĞER HARCAMA"))
+        return 5;
+    if (movementType == PurchaseCancellation || movementType == InstalmentCancellation)
+        return 6;
+    return std::nullopt;
+}
+
+std::optional<int> Ledger::paymentKind(const QString &movementType)
+{
+    static const QStringList types{
+        QStringLiteral("NAKİT ÖDEME"),   QStringLiteral("HESAPTAN ÖDEME"),
+        QStringLiteral("EFT"),           QStringLiteral("ATM"),
+        QStringLiteral("KARTTAN ÖDEME"), QStringLiteral("DİĞER ÖDEME")};
+    const qsizetype index = types.indexOf(movementType);
+    return index < 0 ? std::nullopt : std::optional<int>(int(index) + 1);
+}
+
+// The owner rule: the selected card, and its main card (itself when it is a main card).
+void Ledger::fillOwner(Dataset &dataset)
+{
+    Dataset &cards = m_module.Tbl_Kredi_Karti;
+    if (!cards.isOpen() || cards.currentRow() < 0)
+        throw fb::Error(QStringLiteral("Seçili kredi kartı yok."));
+    const QVariant card = cards.value(QStringLiteral("ID"));
+    const QVariant mainCard = cards.value(QStringLiteral("EK_KART_ID"));
+    dataset.setValue(kartId, card);
+    dataset.setValue(asilKartId, mainCard.isNull() ? card : mainCard);
+}
+
+void Ledger::beginRow(Dataset &dataset, const QString &movementType, const QDate &today,
+                      bool withValueDate)
+{
+    if (!dataset.isOpen())
+        dataset.open();
+    dataset.append();
+    try {
+        fillOwner(dataset);
+        dataset.setValue(QStringLiteral("TARIH"), today);
+        if (withValueDate)
+            dataset.setValue(QStringLiteral("VALOR"), today);
+        dataset.setValue(QStringLiteral("HAREKET_TIPI"), movementType);
+        dataset.post();
+    } catch (...) {
+        dataset.cancel();
+        throw;
+    }
+}
+
+void Ledger::beginSpending(const QString &movementType, const QDate &today)
+{
+    beginRow(m_module.Tbl_Kart_Harcama, movementType, today, true);
+    m_book = Book::Spendings;
+    m_mode = Mode::Add;
+    m_kind = spendingKind(movementType);
+}
+
+void Ledger::beginPayment(const QString &movementType, const QDate &today)
+{
+    beginRow(m_module.Tbl_Kart_Odeme, movementType, today, false);
+    m_book = Book::Payments;
+    m_mode = Mode::Add;
+    m_kind = paymentKind(movementType);
+}
+
+bool Ledger::beginSpendingUpdate()
+{
+    Dataset &spendings = m_module.Tbl_Kart_Harcama;
+    if (!spendings.isOpen() || spendings.isEmpty())
+        return false;
+    m_book = Book::Spendings;
+    m_kind = spendingKind(spendings.value(QStringLiteral("HAREKET_TIPI")).toString());
+    m_mode = m_kind ? Mode::Update : Mode::None;
+    spendings.edit();
+    return true;
+}
+
+bool Ledger::beginPaymentUpdate()
+{
+    Dataset &payments = m_module.Tbl_Kart_Odeme;
+    if (!payments.isOpen() || payments.isEmpty())
+        return false;
+    m_book = Book::Payments;
+    m_kind = paymentKind(payments.value(QStringLiteral("HAREKET_TIPI")).toString());
+    m_mode = m_kind ? Mode::Update : Mode::None;
+    payments.edit();
+    return true;
+}
+
+void Ledger::stamp(Dataset &dataset, const QDateTime &now)
+{
+    if (m_mode == Mode::Add) {
+        dataset.setValue(QStringLiteral("EKLEYEN"), m_userName);
+        dataset.setValue(QStringLiteral("EKLEME_TARIH"), now);
+    } else if (m_mode == Mode::Update) {
+        dataset.setValue(QStringLiteral("DUZENLEYEN"), m_userName);
+        dataset.setValue(QStringLiteral("DUZENLEME_TARIH"), now);
+    }
+}
+
+void Ledger::confirmSpending(const QDateTime &now)
+{
+    Dataset &spendings = m_module.Tbl_Kart_Harcama;
+    spendings.edit();
+    if (m_kind && *m_kind >= 2 && *m_kind <= 5)
+        spendings.setValue(QStringLiteral("VALOR"), spendings.value(QStringLiteral("TARIH")));
+    if (m_kind == 6) {
+        const QVariant amount = spendings.value(QStringLiteral("HARCAMA"));
+        if (!amount.isNull() && amount.toDouble() > 0)
+            spendings.setValue(QStringLiteral("HARCAMA"), amount.toDouble() * -1);
+    }
+    stamp(spendings, now);
+    spendings.post();
+    m_module.Database.commitRetaining();
+    endEntry();
+    reload(spendings);
+    reload(m_module.Tbl_Kart_Dagilim);
+    reload(m_module.Tbl_Kart_Bakiye);
+}
+
+void Ledger::confirmPayment(const QDateTime &now)
+{
+    Dataset &payments = m_module.Tbl_Kart_Odeme;
+    payments.edit();
+    stamp(payments, now);
+    payments.post();
+    m_module.Database.commitRetaining();
+    endEntry();
+    reload(payments);
+    reload(m_module.Tbl_Kart_Bakiye);
+}
+
+void Ledger::cancelEntry()
+{
+    Dataset &list = m_book == Book::Payments ? m_module.Tbl_Kart_Odeme : m_module.Tbl_Kart_Harcama;
+    list.cancel();
+    m_module.Database.rollbackRetaining();
+    endEntry();
+    reload(list);
+}
+
+void Ledger::endEntry()
+{
+    m_kind.reset();
+    m_mode = Mode::None;
+    m_book = Book::None;
+}
+
+bool Ledger::deleteSpending()
+{
+    Dataset &spendings = m_module.Tbl_Kart_Harcama;
+    if (!spendings.isOpen() || spendings.isEmpty())
+        return false;
+    spendings.remove();
+    m_module.Database.commitRetaining();
+    return true;
+}
+
+bool Ledger::deletePayment()
+{
+    Dataset &payments = m_module.Tbl_Kart_Odeme;
+    if (!payments.isOpen() || payments.isEmpty())
+        return false;
+    payments.remove();
+    m_module.Database.commitRetaining();
+    return true;
+}
+
+qint64 Ledger::deletePlan(qint64 planNumber)
+{
+    if (planNumber < 1)
+        return 0;
+    // The plan number travels as a parameter, never as part of the statement's text.
+    Dataset &statement = m_module.Tbl_Taksit_Sil;
+    statement.setSelectSql(
+        {QStringLiteral("delete from kredi_kart_harcama where TAKSIT_ID = :TAKSIT_ID")});
+    statement.setParameter(QStringLiteral("TAKSIT_ID"), planNumber);
+    const qint64 deleted = statement.execSql();
+    m_module.Database.commitRetaining();
+    reload(m_module.Tbl_Kart_Harcama);
+    return deleted;
+}
+
+// Raises the instalment counter inside the plan's transaction and returns the number before
+// the raise. The raised row stays locked until the plan is committed or rolled back, so a
+// second copy of the program writing a plan at the same moment cannot take the same number:
+// its raise fails on the lock (the transaction does not wait) and is tried again until the
+// first plan is committed, when it reads the raised value.
+qint64 Ledger::takePlanNumber()
+{
+    fb::Statement raise(
+        m_module.Database.connection(),
+        QStringLiteral("UPDATE TAKSIT_ID SET TAKSIT_NO = COALESCE(TAKSIT_NO, 1) + 1 "
+                       "ORDER BY ID ROWS 1 RETURNING TAKSIT_NO"));
+    const QDeadlineTimer deadline(counterWaitMilliseconds);
+    for (;;) {
+        try {
+            raise.execute();
+            break;
+        } catch (const fb::Error &error) {
+            if (!isLockConflict(error))
+                throw;
+            if (deadline.hasExpired())
+                throw fb::Error(QStringLiteral("Taksit numarası alınamadı: başka bir kullanıcı şu "
+                                               "anda taksit yazıyor. Lütfen tekrar deneyiniz.\n") +
+                                    error.text(),
+                                error.sqlCode(), error.gdsCode());
+            QThread::msleep(20);
+        }
+    }
+    if (raise.affectedRows() == 0 || !raise.next() || raise.isNull(0))
+        throw fb::Error(QStringLiteral("Taksit sayacı (TAKSIT_ID tablosu) boş."));
+    return raise.value(0).toLongLong() - 1;
+}
+
+qint64 Ledger::writePlan(const PlanRecord &record, const QList<InstalmentPlan::Line> &lines,
+                         const QDateTime &now)
+{
+    if (lines.isEmpty())
+        return 0;
+    Dataset &spendings = m_module.Tbl_Kart_Harcama;
+    if (!spendings.isOpen())
+        spendings.open();
+    qint64 planNumber = 0;
+    // The lines and the raised counter are committed together: a failure on any line leaves
+    // nothing written and the plan number free for the next plan.
+    try {
+        planNumber = takePlanNumber();
+        const QString type = record.cancellation ? InstalmentCancellation : InstalmentPurchase;
+        for (qsizetype k = 0; k < lines.size(); ++k) {
+            const InstalmentPlan::Line &line = lines.at(k);
+            const double amount = record.cancellation ? line.amount * -1 : line.amount;
+            spendings.append();
+            fillOwner(spendings);
+            spendings.setValue(QStringLiteral("TARIH"), record.date);
+            spendings.setValue(QStringLiteral("HAREKET_TIPI"), type);
+            spendings.setValue(QStringLiteral("NEVI"), textOrNull(record.category));
+            spendings.setValue(QStringLiteral("ACIKLAMA"), textOrNull(record.description));
+            spendings.setValue(QStringLiteral("TERMINAL_NO"), textOrNull(record.terminalNumber));
+            spendings.setValue(QStringLiteral("ONAY_NO"), textOrNull(record.approvalCode));
+            spendings.setValue(QStringLiteral("IS_YERI_NO"), textOrNull(record.merchantNumber));
+            spendings.setValue(QStringLiteral("PERSONEL_ID"), record.staffId.value_or(0));
+            spendings.setValue(QStringLiteral("VALOR"), line.dueDate);
+            spendings.setValue(QStringLiteral("HARCAMA"), amount);
+            spendings.setValue(QStringLiteral("KALAN_BORC_TAKSIT"),
+                               InstalmentPlan::label(record.total.value_or(0), amount,
+                                                     record.instalmentCount, int(k) + 1));
+            spendings.setValue(QStringLiteral("TAKSIT_ID"), planNumber);
+            spendings.setValue(QStringLiteral("EKLEYEN"), m_userName);
+            spendings.setValue(QStringLiteral("EKLEME_TARIH"), now);
+            spendings.post();
+        }
+        m_module.Database.commitRetaining();
+    } catch (...) {
+        try {
+            spendings.cancel();
+            m_module.Database.rollbackRetaining();
+        } catch (const fb::Error &) {
+            // The first error is the one worth showing.
+        }
+        throw;
+    }
+    reload(spendings);
+    reload(m_module.Tbl_Kart_Dagilim);
+    reload(m_module.Tbl_Kart_Bakiye);
+    if (m_module.Tbl_Taksit_Id.isOpen())
+        m_module.Tbl_Taksit_Id.refresh();
+    return planNumber;
+}
+
+void Ledger::importSpendings(const QList<QVariantMap> &rows)
+{
+    static const QStringList columns{QStringLiteral("TARIH"),       QStringLiteral("SAAT"),
+                                     QStringLiteral("VALOR"),       QStringLiteral("HARCAMA"),
+                                     QStringLiteral("ACIKLAMA"),    QStringLiteral("IS_YERI_NO"),
+                                     QStringLiteral("TERMINAL_NO"), QStringLiteral("ONAY_NO")};
+    Dataset &spendings = m_module.Tbl_Kart_Harcama;
+    if (!spendings.isOpen())
+        spendings.open();
+    try {
+        for (const QVariantMap &row : rows) {
+            spendings.append();
+            fillOwner(spendings);
+            for (auto it = row.begin(); it != row.end(); ++it) {
+                if (!columns.contains(it.key()))
+                    throw fb::Error(QStringLiteral("%1 alanı aktarılamaz.").arg(it.key()));
+                spendings.setValue(it.key(), it.value());
+            }
+            spendings.post();
+        }
+        m_module.Database.commitRetaining();
+    } catch (...) {
+        try {
+            spendings.cancel();
+            m_module.Database.rollbackRetaining();
+        } catch (const fb::Error &) {
+        }
+        throw;
+    }
+    reload(spendings);
+}
+
+void Ledger::reload(Dataset &dataset)
+{
+    if (dataset.isOpen())
+        dataset.fullRefresh();
+    else
+        dataset.open();
+}
