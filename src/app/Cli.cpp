@@ -11,6 +11,7 @@
 #include "data/fb/Connection.h"
 #include "data/fb/Error.h"
 #include "data/fb/Statement.h"
+#include "reports/engine/TemplateCommand.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -35,6 +36,9 @@ const QString commandsHelp = QStringLiteral(
     "                  listeler.\n"
     "  ekstre KLASÖR   Firmanın kart hesap kesim ve son ödeme tablosunu yazdırır.\n"
     "  uyari KLASÖR    Son ödeme ve hesap kesim günü gelen kartları listeler.\n"
+    "  sablon ŞABLON   Bir rapor şablonunu CSV verileriyle hazırlayıp PDF, HTML, XLS, CSV,\n"
+    "                  metin ya da resim olarak yazar (--cikti DOSYA --veri AD=DOSYA.csv\n"
+    "                  --degisken AD=DEĞER).\n"
     "\n"
     "Ayrıntılar için: pelvora-cli KOMUT --help\n");
 
@@ -305,6 +309,8 @@ int Cli::run(const QStringList &arguments, QTextStream &out, QTextStream &err)
             return CliStatements::statementTable(arguments, out, err);
         if (command == QLatin1String("uyari"))
             return CliStatements::warnings(arguments, out, err);
+        if (command == QLatin1String("sablon"))
+            return Reports::runTemplateCommand(arguments.mid(2), out, err);
     } catch (const fb::Error &error) {
         err << error.displayText() << '\n';
         return 1;

@@ -3,10 +3,13 @@
 #include "data/fb/Runtime.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QTextStream>
 #include <QTranslator>
 
+#include <cstring>
+#include <memory>
 #include <sys/signalfd.h>
 #include <thread>
 #include <unistd.h>
@@ -36,7 +39,14 @@ void stopOnTerminationSignal(int descriptor)
 int main(int argc, char *argv[])
 {
     stopOnTerminationSignal(fb::Runtime::blockTerminationSignals());
-    QCoreApplication application(argc, argv);
+    // Report templates need fonts, so the template command runs on a GUI application without a
+    // screen; the other commands need no more than the core.
+    const bool templates = argc > 1 && std::strcmp(argv[1], "sablon") == 0;
+    if (templates && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application =
+        templates ? std::make_unique<QGuiApplication>(argc, argv)
+                  : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pelvora-cli"));
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(QLocale::Turkish), QStringLiteral("qtbase"), QStringLiteral("_"),
@@ -49,7 +59,7 @@ int main(int argc, char *argv[])
         err << QStringLiteral("Uyarı: programın Firebird klasörü bulunamadı (%1); sistemin "
                               "ayarları kullanılacak.\n")
                    .arg(fb::Runtime::defaultRootFolder());
-    const int code = Cli::run(application.arguments(), out, err);
+    const int code = Cli::run(application->arguments(), out, err);
     out.flush();
     err.flush();
     fb::Runtime::shutdown();

@@ -492,7 +492,7 @@ QVariant callFunction(const ExpressionNode &node, EvaluationContext &context)
     if (name == QLatin1String("format")) {
         if (values.size() < 2)
             throw ReportError(QStringLiteral("FORMAT işlevi en az iki değer ister."));
-        return Formatting::formatDelphi(text(0), values[1]);
+        return Formatting::formatPascalNumber(text(0), values[1]);
     }
     if (name == QLatin1String("copy")) {
         need(3);

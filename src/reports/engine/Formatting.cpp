@@ -108,7 +108,7 @@ QDateTime toDateTime(const QVariant &value)
             return QDateTime(*date, QTime(0, 0));
     }
     if (isNumber(value)) {
-        // Delphi date numbers: days since 30.12.1899.
+        // OLE Automation date numbers: days since 30.12.1899.
         const double days = value.toDouble();
         const QDate date = QDate(1899, 12, 30).addDays(qint64(std::floor(days)));
         const int milliseconds = int(std::round((days - std::floor(days)) * 86400000.0));
@@ -168,7 +168,7 @@ QString plainText(const QVariant &value)
     }
 }
 
-QString formatDelphi(const QString &format, const QVariant &value)
+QString formatPascalNumber(const QString &format, const QVariant &value)
 {
     static const QRegularExpression directive(
         QStringLiteral("%(-)?(\\d+)?(?:\\.(\\d+))?([dDfFnNmMgGeEsSxX])"));
@@ -412,7 +412,7 @@ QString formatValue(const QVariant &value, const DisplayFormat &format)
         if (format.format.isEmpty())
             return general(number);
         if (format.format.contains(QLatin1Char('%')))
-            return formatDelphi(format.format, number);
+            return formatPascalNumber(format.format, number);
         return formatFloat(format.format, number);
     }
     case DisplayFormat::DateTime: {

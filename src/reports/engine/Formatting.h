@@ -15,9 +15,9 @@ namespace Formatting {
 // A value as text with no display format: numbers with "," decimals and no grouping ("1234,5"),
 // dates "05.03.2023", date-times "05.03.2023 09:05:07", booleans "True"/"False".
 QString plainText(const QVariant &value);
-// Delphi Format() for one number: "%2.2n" (grouped), "%2.2f", "%2.2m" (as %n; no currency
+// Pascal-style Format() for one number: "%2.2n" (grouped), "%2.2f", "%2.2m" (as %n; no currency
 // sign), "%g", "%d", "%e", "%s"; text around the directive stays.
-QString formatDelphi(const QString &format, const QVariant &value);
+QString formatPascalNumber(const QString &format, const QVariant &value);
 // FormatFloat masks: "#,##0.00", "0.00", "#,##0", "0.##", sections "pos;neg;zero", literals.
 QString formatFloat(const QString &mask, double value);
 // FormatDateTime: dd d mm m mmm mmmm yy yyyy hh h nn n ss s ddd dddd, 'literal', "/" and ":".
