@@ -5,6 +5,7 @@
 #include "data/Schema.h"
 #include "data/fb/Connection.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -34,4 +35,31 @@ QString benchCompany(const QString &folder, qint64 movements, int cards)
                .arg(timer.elapsed() / 1000.0, 0, 'f', 1)
                .arg(qint64(movements * 1000.0 / qMax<qint64>(1, timer.elapsed())));
     return path;
+}
+
+BenchOptions::BenchOptions(int defaultRepeats)
+    : movements(QStringLiteral("hareket"), QStringLiteral("Hareket sayısı."), QStringLiteral("N"),
+                QStringLiteral("1000000"))
+    , cards(QStringLiteral("kart"), QStringLiteral("Kart sayısı."), QStringLiteral("N"),
+            QStringLiteral("200"))
+    , folder(QStringLiteral("klasor"), QStringLiteral("Veri klasörü."), QStringLiteral("DIR"),
+             QCoreApplication::applicationDirPath() + QStringLiteral("/../bench-data"))
+    , repeats(QStringLiteral("tekrar"), QStringLiteral("Tekrar sayısı."), QStringLiteral("N"),
+              QString::number(defaultRepeats))
+{}
+
+void BenchOptions::addTo(QCommandLineParser &parser) const
+{
+    parser.addOptions({movements, cards, folder, repeats});
+}
+
+QString BenchOptions::company(const QCommandLineParser &parser) const
+{
+    return benchCompany(parser.value(folder), parser.value(movements).toLongLong(),
+                        parser.value(cards).toInt());
+}
+
+int BenchOptions::repeatCount(const QCommandLineParser &parser) const
+{
+    return qMax(1, parser.value(repeats).toInt());
 }

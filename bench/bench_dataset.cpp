@@ -22,22 +22,15 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption movements(QStringLiteral("hareket"), QStringLiteral("Hareket sayısı."),
-                                       QStringLiteral("N"), QStringLiteral("1000000"));
-    const QCommandLineOption cards(QStringLiteral("kart"), QStringLiteral("Kart sayısı."),
-                                   QStringLiteral("N"), QStringLiteral("200"));
-    const QCommandLineOption folder(
-        QStringLiteral("klasor"), QStringLiteral("Veri klasörü."), QStringLiteral("DIR"),
-        QCoreApplication::applicationDirPath() + QStringLiteral("/../bench-data"));
+    const BenchOptions common(1);
+    common.addTo(parser);
     const QCommandLineOption withoutIsql(QStringLiteral("isql-yok"),
                                          QStringLiteral("isql-fb ile karşılaştırmayı atla."));
-    parser.addOptions({movements, cards, folder, withoutIsql});
+    parser.addOption(withoutIsql);
     parser.process(application);
     fb::Runtime::configure();
     try {
-        const QString path =
-            benchCompany(parser.value(folder), parser.value(movements).toLongLong(),
-                         parser.value(cards).toInt());
+        const QString path = common.company(parser);
         TFrm_DataModule module;
         module.Database.setParameters(ConnectionSettings::defaults().parametersFor(path));
         module.Database.open();

@@ -67,22 +67,15 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Ekstre tablosunun ölçümü."));
     parser.addHelpOption();
-    const QCommandLineOption movements(QStringLiteral("hareket"), QStringLiteral("Hareket sayısı."),
-                                       QStringLiteral("N"), QStringLiteral("1000000"));
-    const QCommandLineOption cards(QStringLiteral("kart"), QStringLiteral("Kart sayısı."),
-                                   QStringLiteral("N"), QStringLiteral("200"));
-    const QCommandLineOption folder(
-        QStringLiteral("klasor"), QStringLiteral("Veri klasörü."), QStringLiteral("DIR"),
-        QCoreApplication::applicationDirPath() + QStringLiteral("/../bench-data"));
-    const QCommandLineOption repeats(QStringLiteral("tekrar"), QStringLiteral("Tekrar sayısı."),
-                                     QStringLiteral("N"), QStringLiteral("3"));
+    const BenchOptions common(3);
+    common.addTo(parser);
     const QCommandLineOption date(QStringLiteral("tarih"), QStringLiteral("Hesaplama günü."),
                                   QStringLiteral("GG.AA.YYYY"));
     const QCommandLineOption perCardToo(
         QStringLiteral("kart-basina"),
         QStringLiteral(
             "Kart başına dört sorguyla kurmayı da ölçer (bir milyon harekette dakikalar sürer)."));
-    parser.addOptions({movements, cards, folder, repeats, date, perCardToo});
+    parser.addOptions({date, perCardToo});
     parser.process(application);
 
     fb::Runtime::configure();
@@ -91,13 +84,11 @@ int main(int argc, char *argv[])
             parser.isSet(date)
                 ? Formats::parseDate(parser.value(date)).value_or(QDate::currentDate())
                 : QDate::currentDate();
-        const QString path =
-            benchCompany(parser.value(folder), parser.value(movements).toLongLong(),
-                         parser.value(cards).toInt());
+        const QString path = common.company(parser);
         TFrm_DataModule module;
         module.Database.setParameters(ConnectionSettings::defaults().parametersFor(path));
         module.Database.open();
-        const int times = qMax(1, parser.value(repeats).toInt());
+        const int times = common.repeatCount(parser);
 
         using Mode = StatementTable::Mode;
         QList<StatementTable::Row> table;

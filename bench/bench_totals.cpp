@@ -51,28 +51,18 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Kart toplamları sorgusunun ölçümü."));
     parser.addHelpOption();
-    const QCommandLineOption movements(QStringLiteral("hareket"), QStringLiteral("Hareket sayısı."),
-                                       QStringLiteral("N"), QStringLiteral("1000000"));
-    const QCommandLineOption cards(QStringLiteral("kart"), QStringLiteral("Kart sayısı."),
-                                   QStringLiteral("N"), QStringLiteral("200"));
-    const QCommandLineOption folder(
-        QStringLiteral("klasor"), QStringLiteral("Veri klasörü."), QStringLiteral("DIR"),
-        QCoreApplication::applicationDirPath() + QStringLiteral("/../bench-data"));
-    const QCommandLineOption repeats(QStringLiteral("tekrar"), QStringLiteral("Tekrar sayısı."),
-                                     QStringLiteral("N"), QStringLiteral("5"));
-    parser.addOptions({movements, cards, folder, repeats});
+    const BenchOptions common(5);
+    common.addTo(parser);
     parser.process(application);
 
     fb::Runtime::configure();
     try {
-        const QString path =
-            benchCompany(parser.value(folder), parser.value(movements).toLongLong(),
-                         parser.value(cards).toInt());
+        const QString path = common.company(parser);
         const fb::ConnectionParameters parameters =
             ConnectionSettings::defaults().parametersFor(path);
         fb::Connection db;
         db.open(parameters);
-        const int times = qMax(1, parser.value(repeats).toInt());
+        const int times = common.repeatCount(parser);
         qint64 movementCount = 0, cardRows = 0;
         const double bare = bestTime(db,
                                      QStringLiteral("SELECT SUM(HARCAMA), SUM(ODEME), COUNT(*) "
