@@ -3,7 +3,12 @@
 #include "data/DataSource.h"
 #include "data/Dataset.h"
 #include "data/fb/Error.h"
+#include "calendar/StatementCalendar.h"
+#include "reports/engine/PreparedReport.h"
 #include "reports/engine/Report.h"
+#include "reports/engine/ReportPreview.h"
+
+#include <QCoreApplication>
 
 TFrm_DataModule_Rapor::TFrm_DataModule_Rapor(QObject *parent)
     : QObject(parent)
@@ -42,4 +47,64 @@ void TFrm_DataModule_Rapor::registerWith(Reports::Report &report)
         Dataset *dataset = &source->dataset();
         report.setDataSet(name, source, [dataset](int row) { dataset->setCurrentRow(row); });
     }
+}
+
+void TFrm_DataModule_Rapor::setFilterDates(const QVariant &from, const QVariant &to)
+{
+    m_from = from;
+    m_to = to;
+}
+
+std::optional<QVariant> TFrm_DataModule_Rapor::variable(const QString &name, const QDate &today) const
+{
+    if (!m_filterActive)
+        return std::nullopt;
+    const auto is = [&name](const char *wanted) {
+        return name.compare(QLatin1String(wanted), Qt::CaseInsensitive) == 0;
+    };
+    if (is("Baslangic_Tarihi"))
+        return m_from;
+    if (is("Bitis_Tarihi"))
+        return m_to;
+    const bool cutOff = is("Hesap_Kesim");
+    if (!cutOff && !is("Son_Odeme"))
+        return std::nullopt;
+    // Always the main window's selected card, worked out again at every question.
+    if (!m_cards || m_cards->currentRow() < 0)
+        return QVariant(QString());
+    const QVariant day = m_cards->value(m_cards->currentRow(),
+                                        m_cards->fieldIndex(cutOff ? QStringLiteral("HESAP_KESIM_TARIHI")
+                                                                   : QStringLiteral("SON_ODEME_TARIHI")));
+    return QVariant(StatementCalendar::reportNextOccurrenceText(
+        day.isNull() ? std::nullopt : std::optional<int>(day.toInt()), today));
+}
+
+QString TFrm_DataModule_Rapor::templatePath(const QString &fileName)
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Rapor/") + fileName;
+}
+
+Reports::PreparedReport TFrm_DataModule_Rapor::prepare(const QString &fileName)
+{
+    m_engine.load(templatePath(fileName));
+    registerWith(m_engine);
+    m_engine.setVariableResolver([this](const QString &name) { return variable(name, QDate::currentDate()); });
+    return m_engine.prepare();
+}
+
+void TFrm_DataModule_Rapor::run(const QString &fileName, QWidget *parent,
+                                const std::function<void()> &closeQueries)
+{
+    // The report's own queries are closed however the preview ends.
+    struct Closer
+    {
+        const std::function<void()> &close;
+        ~Closer()
+        {
+            if (close)
+                close();
+        }
+    } closer{closeQueries};
+    Reports::ReportPreview preview(&m_engine, prepare(fileName), parent);
+    preview.exec();
 }

@@ -21,6 +21,9 @@ private slots:
     void initTestCase() { TestDatabases::initialise(); }
     void cleanupTestCase() { fb::Runtime::shutdown(); }
     void cardsWithTheirSpendings();
+    void variablesOnlyWhileTheFilterIsActive_data();
+    void variablesOnlyWhileTheFilterIsActive();
+    void missingTemplateGivesAnEmptyReport();
 };
 
 void TestReportModule::cardsWithTheirSpendings()
@@ -68,6 +71,50 @@ void TestReportModule::cardsWithTheirSpendings()
             if (item.kind == Reports::PreparedItem::Text && !item.text.isEmpty())
                 texts << item.text;
     QCOMPARE(texts, (QStringList{"A KARTI", "MARKET A", "B KARTI", "OTEL B", "YAKIT B"}));
+}
+
+void TestReportModule::variablesOnlyWhileTheFilterIsActive_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QVariant>("expected");
+    // On 20 December 2024, the selected card has cut-off day 15 and due day 25.
+    QTest::newRow("cut-off already passed this month") << "hesap_kesim" << QVariant("15.1.2025");
+    QTest::newRow("due day still ahead") << "SON_ODEME" << QVariant("25.12.2024");
+    QTest::newRow("start of the filter") << "Baslangic_Tarihi" << QVariant(QDate(2024, 12, 1));
+    QTest::newRow("end of the filter") << "bitis_tarihi" << QVariant(QDate(2024, 12, 31));
+    QTest::newRow("any other name is not ours") << "Sirket" << QVariant();
+}
+
+void TestReportModule::variablesOnlyWhileTheFilterIsActive()
+{
+    QFETCH(QString, name);
+    QFETCH(QVariant, expected);
+    TestFolder folder;
+    TFrm_DataModule dm;
+    dm.Database.setParameters(TestDatabases::createCompany(folder.file("FIRMA.FDB")));
+    dm.Database.open();
+    dm.Database.connection().execute("INSERT INTO KREDI_KARTI (ID, KART_ACIKLAMA, AKTIF, "
+                                     "HESAP_KESIM_TARIHI, SON_ODEME_TARIHI) VALUES (1, 'A', 1, 15, 25)");
+    dm.Tbl_Kredi_Karti.open();
+
+    TFrm_DataModule_Rapor reports;
+    reports.setCardList(&dm.Tbl_Kredi_Karti);
+    reports.setFilterDates(QDate(2024, 12, 1), QDate(2024, 12, 31));
+    const QDate today(2024, 12, 20);
+    QVERIFY(!reports.variable(name, today));
+    reports.setFilterActive(true);
+    const std::optional<QVariant> value = reports.variable(name, today);
+    QCOMPARE(value.has_value(), expected.isValid());
+    if (value)
+        QCOMPARE(*value, expected);
+}
+
+void TestReportModule::missingTemplateGivesAnEmptyReport()
+{
+    TFrm_DataModule_Rapor reports;
+    const Reports::PreparedReport prepared = reports.prepare("Olmayan_Rapor.fr3");
+    QCOMPARE(prepared.pages.size(), size_t(0));
+    QVERIFY(TFrm_DataModule_Rapor::templatePath("Harcama.fr3").endsWith("/Rapor/Harcama.fr3"));
 }
 
 QTEST_MAIN(TestReportModule)
