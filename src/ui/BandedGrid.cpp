@@ -1,5 +1,6 @@
 #include "BandedGrid.h"
 
+#include "BandLinks.h"
 #include "EditorDelegate.h"
 #include "GridModel.h"
 #include "TurkishText.h"
@@ -481,26 +482,7 @@ void BandedGrid::Private::buildViews()
     m_horizontal = new QScrollBar(Qt::Horizontal, q);
     layout->addWidget(m_horizontal, 2, 1);
 
-    QTableView *middle = m_views[int(GridColumn::Band::Middle)];
-    QObject::connect(middle->verticalScrollBar(), &QScrollBar::rangeChanged, m_vertical, [this](int minimum, int maximum) {
-        m_vertical->setRange(minimum, maximum);
-        m_vertical->setPageStep(m_views[1]->verticalScrollBar()->pageStep());
-        m_vertical->setSingleStep(m_views[1]->verticalScrollBar()->singleStep());
-    });
-    QObject::connect(m_vertical, &QScrollBar::valueChanged, q, [this](int value) {
-        for (QTableView *view : m_views)
-            view->verticalScrollBar()->setValue(value);
-    });
-    for (QTableView *view : m_views)
-        QObject::connect(view->verticalScrollBar(), &QScrollBar::valueChanged, m_vertical, &QScrollBar::setValue);
-    QObject::connect(middle->horizontalScrollBar(), &QScrollBar::rangeChanged, m_horizontal, [this](int minimum, int maximum) {
-        m_horizontal->setRange(minimum, maximum);
-        m_horizontal->setPageStep(m_views[1]->horizontalScrollBar()->pageStep());
-        m_horizontal->setVisible(maximum > minimum);
-    });
-    QObject::connect(m_horizontal, &QScrollBar::valueChanged, middle->horizontalScrollBar(), &QScrollBar::setValue);
-    QObject::connect(middle->horizontalScrollBar(), &QScrollBar::valueChanged, m_horizontal, &QScrollBar::setValue);
-    m_horizontal->hide();
+    BandLinks::linkScrollBars({m_views[0], m_views[1], m_views[2]}, m_vertical, m_horizontal);
 
     m_prompt = new FilterPrompt(this, q);
     // A delegate per view: a view takes every editor its delegate reports as its own.
@@ -650,29 +632,10 @@ void BandedGrid::Private::moveEditor(bool backward)
             order.push_back(column);
     if (order.empty())
         return;
-    auto position = std::find(order.begin(), order.end(), current.column());
-    int row = current.row();
-    int column;
-    if (position == order.end()) {
-        column = order.front();
-    } else if (!backward) {
-        if (std::next(position) != order.end()) {
-            column = *std::next(position);
-        } else {
-            // From the last cell of a row to the first of the next; the last row stays put.
-            column = order.front();
-            row = std::min(row + 1, m_model->rowCount() - 1);
-            if (row == current.row())
-                column = current.column();
-        }
-    } else if (position != order.begin()) {
-        column = *std::prev(position);
-    } else {
-        column = order.back();
-        row = std::max(row - 1, 0);
-        if (row == current.row())
-            column = current.column();
-    }
+    const BandLinks::Step step = BandLinks::nextCell(order, current.column(), backward);
+    // The last row stays put rather than wrapping round.
+    const int row = std::clamp(current.row() + step.rows, 0, m_model->rowCount() - 1);
+    const int column = step.rows != 0 && row == current.row() ? current.column() : step.column;
     q->setCurrentViewRow(row, column);
     openEditorLater();
 }

@@ -1,5 +1,6 @@
 #include "DataTree.h"
 
+#include "GridModel.h"
 #include "TurkishText.h"
 #include "data/DataSource.h"
 #include "data/Dataset.h"
@@ -75,6 +76,22 @@ DataTreeModel::DataTreeModel(DataSource &source, const DataTree::Fields &fields,
     , m_fields(fields)
     , m_header(header)
 {
+    follow(source);
+}
+
+DataTreeModel::DataTreeModel(DataSource &source, const DataTree::Fields &fields, std::vector<GridColumn> columns, QObject *parent)
+    : QAbstractItemModel(parent)
+    , m_source(&source)
+    , m_fields(fields)
+    , m_columns(std::move(columns))
+{
+    for (const GridColumn &column : m_columns)
+        m_formats.emplace_back(column.pattern);
+    follow(source);
+}
+
+void DataTreeModel::follow(DataSource &source)
+{
     auto reset = [this] {
         beginResetModel();
         rebuild();
@@ -96,8 +113,7 @@ DataTreeModel::DataTreeModel(DataSource &source, const DataTree::Fields &fields,
             reset();
             return;
         }
-        const QModelIndex changed = indexOfRow(row);
-        emit dataChanged(changed, changed);
+        emit dataChanged(indexOfRow(row), indexOfRow(row, columnCount() - 1));
     });
     rebuild();
 }
@@ -150,12 +166,12 @@ void DataTreeModel::rebuild()
     }
 }
 
-QModelIndex DataTreeModel::indexOfRow(int datasetRow) const
+QModelIndex DataTreeModel::indexOfRow(int datasetRow, int column) const
 {
-    if (datasetRow < 0 || size_t(datasetRow) >= m_nodeOfRow.size())
+    if (datasetRow < 0 || size_t(datasetRow) >= m_nodeOfRow.size() || column < 0 || column >= columnCount())
         return {};
     const int node = m_nodeOfRow[size_t(datasetRow)];
-    return node < 0 ? QModelIndex() : createIndex(m_nodes[size_t(node)].position, 0, quintptr(node));
+    return node < 0 ? QModelIndex() : createIndex(m_nodes[size_t(node)].position, column, quintptr(node));
 }
 
 int DataTreeModel::datasetRow(const QModelIndex &index) const
@@ -180,10 +196,10 @@ QModelIndexList DataTreeModel::nodesInOrder() const
 
 QModelIndex DataTreeModel::index(int row, int column, const QModelIndex &parent) const
 {
-    if (column != 0 || row < 0)
+    if (column < 0 || column >= columnCount() || row < 0 || parent.column() > 0)
         return {};
     const std::vector<int> &siblings = parent.isValid() ? m_nodes[size_t(parent.internalId())].children : m_roots;
-    return size_t(row) < siblings.size() ? createIndex(row, 0, quintptr(siblings[size_t(row)])) : QModelIndex();
+    return size_t(row) < siblings.size() ? createIndex(row, column, quintptr(siblings[size_t(row)])) : QModelIndex();
 }
 
 QModelIndex DataTreeModel::parent(const QModelIndex &child) const
@@ -203,7 +219,15 @@ int DataTreeModel::rowCount(const QModelIndex &parent) const
 
 int DataTreeModel::columnCount(const QModelIndex &) const
 {
-    return 1;
+    return m_columns.empty() ? 1 : int(m_columns.size());
+}
+
+int DataTreeModel::fieldOf(int column) const
+{
+    const Dataset &dataset = m_source->dataset();
+    return column >= 0 && size_t(column) < m_columns.size() && !m_columns[size_t(column)].field.isEmpty()
+               ? dataset.fieldIndex(m_columns[size_t(column)].field)
+               : -1;
 }
 
 QVariant DataTreeModel::data(const QModelIndex &index, int role) const
@@ -212,6 +236,11 @@ QVariant DataTreeModel::data(const QModelIndex &index, int role) const
         return {};
     const Dataset &dataset = m_source->dataset();
     const int row = m_nodes[size_t(index.internalId())].datasetRow;
+    if (!m_columns.empty()) {
+        const int field = fieldOf(index.column());
+        return GridModel::cellData(m_columns[size_t(index.column())], m_formats[size_t(index.column())],
+                                   field < 0 ? QVariant() : dataset.value(row, field), role);
+    }
     if (role == Qt::DisplayRole) {
         const int field = dataset.fieldIndex(m_fields.text);
         return field < 0 ? QVariant() : QVariant(dataset.value(row, field).toString());
@@ -225,9 +254,27 @@ QVariant DataTreeModel::data(const QModelIndex &index, int role) const
 
 QVariant DataTreeModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole)
-        return m_header;
-    return {};
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    if (!m_columns.empty())
+        return section >= 0 && size_t(section) < m_columns.size() ? QVariant(m_columns[size_t(section)].caption) : QVariant();
+    return section == 0 ? QVariant(m_header) : QVariant();
+}
+
+Qt::ItemFlags DataTreeModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags flags = QAbstractItemModel::flags(index);
+    if (index.isValid() && !m_columns.empty() && !m_columns[size_t(index.column())].readOnly
+        && fieldOf(index.column()) >= 0 && m_source->dataset().isWritable())
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool DataTreeModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    return m_source->setData(m_source->index(datasetRow(index), fieldOf(index.column())), value, role);
 }
 
 // --- DataTree ------------------------------------------------------------------------------

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "DisplayFormat.h"
+#include "GridColumn.h"
+
 #include <QTreeView>
 
 class DataSource;
@@ -18,10 +21,10 @@ class DataTree : public QTreeView
 public:
     struct Fields
     {
-        QString key;     // "ID"
-        QString parent;  // "EK_KART_ID"
-        QString text;    // "KART_ACIKLAMA"
-        QString preview; // "KART_NO"; none when empty
+        QString key{};     // "ID"
+        QString parent{};  // "EK_KART_ID"
+        QString text{};    // "KART_ACIKLAMA"; none for a BandedTree
+        QString preview{}; // "KART_NO"; none when empty
     };
 
     explicit DataTree(QWidget *parent = nullptr);
@@ -52,15 +55,21 @@ private:
     bool m_syncing = false;
 };
 
-// The tree model of a DataTree, rebuilt whenever the dataset's rows change.
+// The tree model of a DataTree (one column: text and preview) and of a BandedTree (declared
+// columns, edited in place), rebuilt whenever the dataset's rows change.
 class DataTreeModel : public QAbstractItemModel
 {
     Q_OBJECT
 
 public:
     DataTreeModel(DataSource &source, const DataTree::Fields &fields, const QString &header, QObject *parent);
+    // Columns as a banded grid declares them; the bands are the view's business.
+    DataTreeModel(DataSource &source, const DataTree::Fields &fields, std::vector<GridColumn> columns, QObject *parent);
 
-    QModelIndex indexOfRow(int datasetRow) const;
+    const std::vector<GridColumn> &columns() const { return m_columns; }
+    DataSource &source() const { return *m_source; }
+
+    QModelIndex indexOfRow(int datasetRow, int column = 0) const;
     int datasetRow(const QModelIndex &index) const;
     // Every node in display order (depth first), for searching.
     QModelIndexList nodesInOrder() const;
@@ -71,6 +80,8 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
     static constexpr int PreviewRole = Qt::UserRole + 1;
 
@@ -82,12 +93,16 @@ private:
         int position;          // among its siblings
         std::vector<int> children;
     };
+    void follow(DataSource &source);
     void rebuild();
+    int fieldOf(int column) const;
     void collect(int node, QModelIndexList &out) const;
 
     DataSource *m_source; // Not owned.
     DataTree::Fields m_fields;
     QString m_header;
+    std::vector<GridColumn> m_columns; // none: the single text column
+    std::vector<DisplayFormat> m_formats;
     std::vector<Node> m_nodes;
     std::vector<int> m_roots;
     std::vector<int> m_nodeOfRow; // dataset row -> node

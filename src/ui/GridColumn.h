@@ -35,6 +35,7 @@ struct GridColumn
     bool sortable = true;
     bool headerFilter = false; // a drop-down of the values present in the header
     bool readOnly = false;
+    bool checkBox = false; // shown as a check box: 1 ticked, 0 greyed, empty unticked
     QString balancePlus{};
     QString balanceMinus{};
     // The editor of the in-place editing mode; one by the stored value's type when empty.

@@ -311,18 +311,31 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         return {};
     const size_t column = size_t(index.column());
     const GridColumn &declared = m_columns[column];
+    if (declared.isRunningBalance() && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+        const double balance = runningBalance(index.row(), index.column());
+        return role == Qt::EditRole ? QVariant(balance) : QVariant(m_formats[column].format(balance));
+    }
+    const int row = datasetRow(index.row());
+    const QVariant value = row >= 0 && m_fields[column] >= 0 ? dataset().value(row, m_fields[column]) : QVariant();
+    return cellData(declared, m_formats[column], value, role);
+}
+
+QVariant GridModel::cellData(const GridColumn &declared, const DisplayFormat &format, const QVariant &value, int role)
+{
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole: {
-        if (declared.isRunningBalance())
-            return role == Qt::EditRole ? QVariant(runningBalance(index.row(), index.column()))
-                                        : QVariant(m_formats[column].format(runningBalance(index.row(), index.column())));
-        const int row = datasetRow(index.row());
-        if (row < 0 || m_fields[column] < 0)
+        return declared.checkBox ? QVariant() : QVariant(format.format(value));
+    case Qt::EditRole:
+        return value;
+    case Qt::CheckStateRole:
+        // 1 ticked, 0 a greyed box, nothing an empty box.
+        if (!declared.checkBox)
             return {};
-        const QVariant value = dataset().value(row, m_fields[column]);
-        return role == Qt::EditRole ? value : QVariant(m_formats[column].format(value));
-    }
+        if (value.isNull())
+            return Qt::Unchecked;
+        return value.toString() == QLatin1String("1") || value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+                   ? Qt::Checked
+                   : Qt::PartiallyChecked;
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(declared.alignment | Qt::AlignVCenter);
     case Qt::ForegroundRole:
