@@ -45,7 +45,9 @@ void TFrm_DataModule_Rapor::registerWith(Reports::Report &report)
             continue;
         }
         Dataset *dataset = &source->dataset();
-        report.setDataSet(name, source, [dataset](int row) { dataset->setCurrentRow(row); });
+        report.setDataSet(
+            name, source, [dataset](int row) { dataset->setCurrentRow(row); },
+            [dataset] { return dataset->currentRow(); });
     }
 }
 

@@ -71,6 +71,27 @@ void TestReportModule::cardsWithTheirSpendings()
             if (item.kind == Reports::PreparedItem::Text && !item.text.isEmpty())
                 texts << item.text;
     QCOMPARE(texts, (QStringList{"A KARTI", "MARKET A", "B KARTI", "OTEL B", "YAKIT B"}));
+
+    // A field read outside any data band reads the selected card, not the first one.
+    QVERIFY(dm.Tbl_Kredi_Karti.locate("ID", 2));
+    report.setTemplate(Reports::ReportTemplate::fromData(R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="6.0">
+  <TfrxReportPage Name="P" PaperWidth="210" PaperHeight="297" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+    <TfrxReportTitle Name="Baslik" Top="0" Height="20" Width="700">
+      <TfrxMemoView Name="K" Width="300" Height="20" Text="[Fr_Kart.&#34;KART_ACIKLAMA&#34;]"/>
+    </TfrxReportTitle>
+    <TfrxMasterData Name="Harcama" Top="40" Height="20" Width="700" DataSetName="Fr_Rapor_Alt">
+      <TfrxMemoView Name="H" Left="20" Width="300" Height="20" Text="[Fr_Rapor_Alt.&#34;ACIKLAMA&#34;]"/>
+    </TfrxMasterData>
+  </TfrxReportPage>
+</TfrxReport>)"));
+    reports.registerWith(report);
+    texts.clear();
+    for (const Reports::PreparedPage &page : report.prepare().pages)
+        for (const Reports::PreparedItem &item : page.items)
+            if (item.kind == Reports::PreparedItem::Text && !item.text.isEmpty())
+                texts << item.text;
+    QCOMPARE(texts, (QStringList{"B KARTI", "OTEL B", "YAKIT B"}));
 }
 
 void TestReportModule::variablesOnlyWhileTheFilterIsActive_data()

@@ -135,6 +135,7 @@ struct DataSetLink
 {
     QAbstractItemModel *model = nullptr;
     std::function<void(int)> rowChanged;
+    std::function<int()> startRow;
     int currentRow = 0;
     QHash<QString, int> columns; // upper-case name -> column
 };
@@ -1147,8 +1148,10 @@ void Report::Private::runPass()
     m_lines.clear();
     for (auto &[call, state] : m_aggregates)
         state.reset();
+    // A field read outside a data band reads the program's current row, as the selected card
+    // in a report's title; bands walk their rows from the first.
     for (DataSetLink &data : dataSets)
-        data.currentRow = 0;
+        data.currentRow = data.startRow ? std::max(0, data.startRow()) : 0;
     for (const PageStructure &structure : m_structures) {
         m_structure = &structure;
         m_firstPage = true;
@@ -1242,11 +1245,12 @@ bool Report::isEmpty() const
 }
 
 void Report::setDataSet(const QString &name, QAbstractItemModel *model,
-                        std::function<void(int)> rowChanged)
+                        std::function<void(int)> rowChanged, std::function<int()> startRow)
 {
     DataSetLink data;
     data.model = model;
     data.rowChanged = std::move(rowChanged);
+    data.startRow = std::move(startRow);
     d->dataSets.insert(key(name), data);
 }
 

@@ -62,9 +62,12 @@ public:
 
     // Not owned; the model must outlive the preparation. rowChanged, when given, is called
     // each time the engine moves to a row of this data set, so that the program can move its
-    // own current row (and the detail data sets that follow it).
+    // own current row (and the detail data sets that follow it). startRow, when given, names
+    // the row a field read outside a data band reads at the start of preparation (the
+    // program's current row); otherwise it is the first.
     void setDataSet(const QString &name, QAbstractItemModel *model,
-                    std::function<void(int row)> rowChanged = {});
+                    std::function<void(int row)> rowChanged = {},
+                    std::function<int()> startRow = {});
     void removeDataSet(const QString &name);
     // Values the program sets directly; they come before the resolver.
     void setVariable(const QString &name, const QVariant &value);
