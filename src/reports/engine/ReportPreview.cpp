@@ -1,5 +1,7 @@
 #include "ReportPreview.h"
 
+#include "ui/Messages.h"
+
 #include "Export.h"
 #include "PagePainter.h"
 #include "Report.h"
@@ -13,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -195,7 +196,7 @@ public:
         try {
             action();
         } catch (const ReportError &error) {
-            QMessageBox::warning(q, QStringLiteral("Uyarı"), error.message());
+            Messages::warning(q, error.message());
         }
     }
 
@@ -379,8 +380,7 @@ ReportPreview::ReportPreview(Report *report, PreparedReport prepared, QWidget *p
     toolbar->addWidget(d->findBox);
     const auto findNext = [this]() {
         if (!d->findBox->text().isEmpty() && !find(d->findBox->text()))
-            QMessageBox::information(this, QStringLiteral("Bilgi"),
-                                     QStringLiteral("\"%1\" bulunamadı.").arg(d->findBox->text()));
+            Messages::information(this, QStringLiteral("\"%1\" bulunamadı.").arg(d->findBox->text()));
     };
     connect(d->findBox, &QLineEdit::returnPressed, this, findNext);
     add(QStringLiteral("Bul"), QKeySequence::Find, findNext);
@@ -510,7 +510,7 @@ bool ReportPreview::exportTo(const QString &fileName, ExportFormat format)
         return true;
     } catch (const ReportError &error) {
         progress.cancel();
-        QMessageBox::warning(this, QStringLiteral("Uyarı"), error.message());
+        Messages::warning(this, error.message());
         return false;
     }
 }
