@@ -1,10 +1,14 @@
 #include "ReportTestData.h"
+#include "reports/engine/Export.h"
 #include "reports/engine/Report.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Reports;
@@ -408,6 +412,29 @@ void TestShippedTemplates::templatePrepares()
         const QString pageNumber = QString("Sayfa %1 / %2").arg(p + 1).arg(pages);
         QVERIFY2(pageTexts(prepared.pages[size_t(p)]).contains(pageNumber), qPrintable(pageNumber));
         QVERIFY(pageTexts(prepared.pages[size_t(p)]).contains("Yazdırma tarihi: 05.03.2023"));
+    }
+
+    // Every export writes its files; the PDF, read back by an independent reader, holds the
+    // report's texts.
+    QTemporaryDir folder;
+    for (const ExportFormat format : exportFormats()) {
+        const QString target = folder.filePath("rapor." + QString::number(int(format)));
+        QStringList written;
+        try {
+            written = exportReport(prepared, target, format);
+        } catch (const ReportError &error) {
+            QFAIL(qPrintable(QString::fromUtf8(error.what())));
+        }
+        QVERIFY(!written.isEmpty());
+        for (const QString &file : written)
+            QVERIFY2(QFileInfo(file).size() > 0, qPrintable(file));
+        if (format != ExportFormat::Pdf)
+            continue;
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", {"-layout", written.first(), "-"});
+        QVERIFY(pdftotext.waitForFinished(30000));
+        const QString pdfText = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        QVERIFY2(pdfText.contains(expected.first()), qPrintable(pdfText.left(400)));
     }
 }
 
