@@ -26,7 +26,8 @@ private slots:
     void templatePrepares_data();
     void templatePrepares();
     void longListRepeatsHeadersAndSums();
-    void statementMatchesGolden();
+    void matchesGolden_data();
+    void matchesGolden();
 };
 
 namespace {
@@ -471,14 +472,26 @@ void TestShippedTemplates::longListRepeatsHeadersAndSums()
     QVERIFY(last.contains("1.587,50")); // the last row
 }
 
-void TestShippedTemplates::statementMatchesGolden()
+void TestShippedTemplates::matchesGolden_data()
 {
+    QTest::addColumn<QString>("file");
+    for (const char *file : {"Harcama.fr3", "Odeme.fr3", "Kart_Ekstre.fr3", "Taksit_Genel_Rapor.fr3",
+                             "Taksit_Aylik_Rapor.fr3", "Kart_Hareket.fr3", "Kart_Toplam.fr3",
+                             "Kart_Uyari.fr3"})
+        QTest::newRow(file) << QString(file);
+}
+
+// Every text of the prepared pages with its page and position, against the listing kept beside
+// the fixtures (PELVORA_UPDATE_GOLDEN=1 writes it anew after a deliberate change).
+void TestShippedTemplates::matchesGolden()
+{
+    QFETCH(QString, file);
     Report report;
     std::vector<std::unique_ptr<QStandardItemModel>> models;
-    const PreparedReport prepared = prepareShipped("Kart_Ekstre.fr3", report, models);
+    const PreparedReport prepared = prepareShipped(file, report, models);
     const QString listing = textListing(prepared);
 
-    const QString expectedPath = fixturePath("kart_ekstre.expected.txt");
+    const QString expectedPath = fixturePath(file.chopped(4).toLower() + ".expected.txt");
     if (qEnvironmentVariableIsSet("PELVORA_UPDATE_GOLDEN")) {
         QFile out(expectedPath);
         QVERIFY(out.open(QIODevice::WriteOnly));
