@@ -11,6 +11,7 @@
 #include "data/fb/Runtime.h"
 #include "ui/ActionGuard.h"
 #include "ui/BandedGrid.h"
+#include "ui/BandedTree.h"
 #include "ui/DataTree.h"
 #include "ui/Editors.h"
 #include "ui/GridModel.h"
@@ -29,12 +30,12 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 #include <QVBoxLayout>
-
 #include <sys/resource.h>
 
 using Band = GridColumn::Band;
@@ -46,22 +47,62 @@ std::vector<GridColumn> movementColumns()
 {
     const QColor green(0, 128, 0);
     return {
-        {.caption = "Tarih", .field = "TARIH", .band = Band::Left, .width = 78, .footer = Footer::Count,
-         .footerPattern = "Kayıt : ,0", .footerBold = true},
-        {.caption = "Ay", .field = "AY", .band = Band::Left, .width = 30, .alignment = Qt::AlignRight},
-        {.caption = "Yıl", .field = "YIL", .band = Band::Left, .width = 42, .alignment = Qt::AlignRight},
-        {.caption = "Kredi Kart Açıklama", .field = "KART_ACIKLAMA", .width = 150, .headerFilter = true},
+        {.caption = "Tarih",
+         .field = "TARIH",
+         .band = Band::Left,
+         .width = 78,
+         .footer = Footer::Count,
+         .footerPattern = "Kayıt : ,0",
+         .footerBold = true},
+        {.caption = "Ay",
+         .field = "AY",
+         .band = Band::Left,
+         .width = 30,
+         .alignment = Qt::AlignRight},
+        {.caption = "Yıl",
+         .field = "YIL",
+         .band = Band::Left,
+         .width = 42,
+         .alignment = Qt::AlignRight},
+        {.caption = "Kredi Kart Açıklama",
+         .field = "KART_ACIKLAMA",
+         .width = 150,
+         .headerFilter = true},
         {.caption = "Kredi Kartı No", .field = "KART_NO", .width = 135},
         {.caption = "Açıklama", .field = "ACIKLAMA", .width = 190},
-        {.caption = "Kalan Borç/Taksit", .field = "KALAN_BORC_TAKSIT", .width = 110, .alignment = Qt::AlignRight},
+        {.caption = "Kalan Borç/Taksit",
+         .field = "KALAN_BORC_TAKSIT",
+         .width = 110,
+         .alignment = Qt::AlignRight},
         {.caption = "Hareket Tipi", .field = "HAREKET_TIPI", .width = 130, .headerFilter = true},
         {.caption = "Nevi", .field = "NEVI", .width = 100},
-        {.caption = "Harcama", .field = "HARCAMA", .band = Band::Right, .width = 100, .alignment = Qt::AlignRight,
-         .pattern = "#,##0.00", .color = Qt::red, .footer = Footer::Sum, .footerBold = true, .footerColor = Qt::red},
-        {.caption = "Ödeme", .field = "ODEME", .band = Band::Right, .width = 100, .alignment = Qt::AlignRight,
-         .pattern = "#,##0.00", .color = Qt::blue, .footer = Footer::Sum, .footerBold = true, .footerColor = Qt::blue},
-        {.caption = "Bakiye", .band = Band::Right, .width = 96, .alignment = Qt::AlignRight, .color = green,
-         .balancePlus = "HARCAMA", .balanceMinus = "ODEME"},
+        {.caption = "Harcama",
+         .field = "HARCAMA",
+         .band = Band::Right,
+         .width = 100,
+         .alignment = Qt::AlignRight,
+         .pattern = "#,##0.00",
+         .color = Qt::red,
+         .footer = Footer::Sum,
+         .footerBold = true,
+         .footerColor = Qt::red},
+        {.caption = "Ödeme",
+         .field = "ODEME",
+         .band = Band::Right,
+         .width = 100,
+         .alignment = Qt::AlignRight,
+         .pattern = "#,##0.00",
+         .color = Qt::blue,
+         .footer = Footer::Sum,
+         .footerBold = true,
+         .footerColor = Qt::blue},
+        {.caption = "Bakiye",
+         .band = Band::Right,
+         .width = 96,
+         .alignment = Qt::AlignRight,
+         .color = green,
+         .balancePlus = "HARCAMA",
+         .balanceMinus = "ODEME"},
     };
 }
 
@@ -80,10 +121,13 @@ void measure(QTextStream &out, TFrm_DataModule &module, BandedGrid &grid)
     timer.start();
     list.close();
     list.open();
-    out << QStringLiteral("Okuma (%1 satır): %2 sn\n").arg(list.recordCount()).arg(seconds(timer), 0, 'f', 2);
+    out << QStringLiteral("Okuma (%1 satır): %2 sn\n")
+               .arg(list.recordCount())
+               .arg(seconds(timer), 0, 'f', 2);
     grid.footerText(grid.columnOf(QStringLiteral("HARCAMA")));
     grid.cellText(list.recordCount() - 1, grid.columnOf(QStringLiteral("Bakiye")));
-    out << QStringLiteral("Alt toplamlar ve yürüyen bakiye: %1 sn\n").arg(seconds(timer), 0, 'f', 3);
+    out << QStringLiteral("Alt toplamlar ve yürüyen bakiye: %1 sn\n")
+               .arg(seconds(timer), 0, 'f', 3);
     QTableView *middle = grid.view(Band::Middle);
     const int steps = 200;
     for (int step = 0; step < steps; ++step) {
@@ -102,7 +146,8 @@ void measure(QTextStream &out, TFrm_DataModule &module, BandedGrid &grid)
     out << QStringLiteral("Tutara göre sıralama + bakiye: %1 sn\n").arg(seconds(timer), 0, 'f', 3);
     grid.sortByColumn(grid.columnOf(QStringLiteral("ACIKLAMA")));
     grid.cellText(0, grid.columnOf(QStringLiteral("Bakiye")));
-    out << QStringLiteral("Açıklamaya göre sıralama (Türkçe) + bakiye: %1 sn\n").arg(seconds(timer), 0, 'f', 3);
+    out << QStringLiteral("Açıklamaya göre sıralama (Türkçe) + bakiye: %1 sn\n")
+               .arg(seconds(timer), 0, 'f', 3);
     grid.setFilterText(grid.columnOf(QStringLiteral("ACIKLAMA")), QStringLiteral("market"));
     grid.footerText(grid.columnOf(QStringLiteral("HARCAMA")));
     out << QStringLiteral("Süzme 'market' (%1 satır kaldı) + alt toplam: %2 sn\n")
@@ -114,7 +159,8 @@ void measure(QTextStream &out, TFrm_DataModule &module, BandedGrid &grid)
                .arg(seconds(timer), 0, 'f', 3);
     grid.clearFilters();
     grid.clearSort();
-    out << QStringLiteral("Koşulları ve sıralamayı kaldırma: %1 sn\n").arg(seconds(timer), 0, 'f', 3);
+    out << QStringLiteral("Koşulları ve sıralamayı kaldırma: %1 sn\n")
+               .arg(seconds(timer), 0, 'f', 3);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     out << QStringLiteral("Süreç bellek tepe değeri: %1 MB (satırlar: %2 MB)\n")
@@ -131,27 +177,35 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("Görüntüyü kaydedip çık."),
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                        QStringLiteral("Görüntüyü kaydedip çık."),
                                         QStringLiteral("DOSYA"));
-    const QCommandLineOption movements(QStringLiteral("hareket"), QStringLiteral("Ölçüm için hareket sayısı."),
+    const QCommandLineOption movements(QStringLiteral("hareket"),
+                                       QStringLiteral("Ölçüm için hareket sayısı."),
                                        QStringLiteral("N"));
-    const QCommandLineOption folderOption(QStringLiteral("klasor"), QStringLiteral("Veri tabanının klasörü (tekrar kullanılır)."),
-                                          QStringLiteral("DIR"));
-    parser.addOptions({screenshot, movements, folderOption});
+    const QCommandLineOption folderOption(
+        QStringLiteral("klasor"), QStringLiteral("Veri tabanının klasörü (tekrar kullanılır)."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption cardsTab(QStringLiteral("kart-tanimlari"),
+                                      QStringLiteral("Kart tanımları sekmesini göster."));
+    parser.addOptions({screenshot, movements, folderOption, cardsTab});
     parser.process(application);
     fb::Runtime::configure();
 
     QTemporaryDir temporary;
-    const QString folder = parser.isSet(folderOption) ? parser.value(folderOption) : temporary.path();
+    const QString folder =
+        parser.isSet(folderOption) ? parser.value(folderOption) : temporary.path();
     QDir().mkpath(folder);
     const qint64 movementCount = parser.value(movements).toLongLong();
-    const QString path = QDir(folder).filePath(
-        movementCount > 0 ? QStringLiteral("GALERI-%1.FDB").arg(movementCount) : QStringLiteral("GALERI.FDB"));
+    const QString path =
+        QDir(folder).filePath(movementCount > 0 ? QStringLiteral("GALERI-%1.FDB").arg(movementCount)
+                                                : QStringLiteral("GALERI.FDB"));
     TFrm_DataModule module;
     try {
         if (!QFileInfo::exists(path)) {
             fb::Connection connection;
-            Schema::createDatabase(connection, ConnectionSettings::defaults().parametersFor(path), Schema::Kind::Company);
+            Schema::createDatabase(connection, ConnectionSettings::defaults().parametersFor(path),
+                                   Schema::Kind::Company);
             DemoData::Options options;
             options.movements = movementCount;
             options.cards = movementCount > 0 ? 200 : 0;
@@ -160,8 +214,9 @@ int main(int argc, char *argv[])
         }
         module.Database.setParameters(ConnectionSettings::defaults().parametersFor(path));
         module.Database.open();
-        for (Dataset *dataset : {&module.Tbl_Kredi_Karti, &module.Tbl_Kart_Hareketleri, &module.Tbl_Kart_Harcama,
-                                 &module.Tbl_Nevi, &module.Tbl_Personel, &module.Tbl_Banka})
+        for (Dataset *dataset : {&module.Tbl_Kredi_Karti, &module.Tbl_Kart_Hareketleri,
+                                 &module.Tbl_Kart_Harcama, &module.Tbl_Nevi, &module.Tbl_Personel,
+                                 &module.Tbl_Banka, &module.Tbl_Kredi_Karti_Kayit})
             dataset->open();
     } catch (const fb::Error &error) {
         out << error.displayText() << '\n';
@@ -173,8 +228,9 @@ int main(int argc, char *argv[])
     auto *split = new QHBoxLayout(&window);
 
     auto *tree = new DataTree(&window);
-    tree->setDataSource(module.Ds_Kredi_Karti, {QStringLiteral("ID"), QStringLiteral("EK_KART_ID"),
-                                                QStringLiteral("KART_ACIKLAMA"), QStringLiteral("KART_NO")},
+    tree->setDataSource(module.Ds_Kredi_Karti,
+                        {QStringLiteral("ID"), QStringLiteral("EK_KART_ID"),
+                         QStringLiteral("KART_ACIKLAMA"), QStringLiteral("KART_NO")},
                         QStringLiteral("Kredi Kartları Listesi"));
     tree->setFixedWidth(244);
     split->addWidget(tree);
@@ -197,19 +253,28 @@ int main(int argc, char *argv[])
     form->setRows(module.Tbl_Kart_Harcama,
                   {
                       {.kind = Kind::Title, .caption = QStringLiteral("Hareket Tipi : ALIŞVERİŞ")},
-                      {.caption = QStringLiteral("İşlem Tarihi"), .field = QStringLiteral("TARIH"),
+                      {.caption = QStringLiteral("İşlem Tarihi"),
+                       .field = QStringLiteral("TARIH"),
                        .editor = [](QWidget *parent) { return new DateEdit(parent); }},
-                      {.caption = QStringLiteral("İşlem Saati"), .field = QStringLiteral("SAAT"),
-                       .pattern = QStringLiteral("HH:mm"), .editor = [](QWidget *parent) { return new TimeEdit(parent); }},
-                      {.caption = QStringLiteral("Valor"), .field = QStringLiteral("VALOR"),
+                      {.caption = QStringLiteral("İşlem Saati"),
+                       .field = QStringLiteral("SAAT"),
+                       .pattern = QStringLiteral("HH:mm"),
+                       .editor = [](QWidget *parent) { return new TimeEdit(parent); }},
+                      {.caption = QStringLiteral("Valor"),
+                       .field = QStringLiteral("VALOR"),
                        .editor = [](QWidget *parent) { return new DateEdit(parent); }},
                       {.kind = Kind::Separator},
-                      {.caption = QStringLiteral("İşlem Tutarı"), .field = QStringLiteral("HARCAMA"),
-                       .pattern = QStringLiteral(",0.00"), .editor = [](QWidget *parent) { return new AmountEdit(parent); }},
-                      {.caption = QStringLiteral("Nevi"), .field = QStringLiteral("NEVI"),
-                       .editor = [&module](QWidget *parent) {
-                           return new LookupEdit(module.Ds_Nevi, QStringLiteral("NEVI"), QStringLiteral("NEVI"), parent);
-                       }},
+                      {.caption = QStringLiteral("İşlem Tutarı"),
+                       .field = QStringLiteral("HARCAMA"),
+                       .pattern = QStringLiteral(",0.00"),
+                       .editor = [](QWidget *parent) { return new AmountEdit(parent); }},
+                      {.caption = QStringLiteral("Nevi"),
+                       .field = QStringLiteral("NEVI"),
+                       .editor =
+                           [&module](QWidget *parent) {
+                               return new LookupEdit(module.Ds_Nevi, QStringLiteral("NEVI"),
+                                                     QStringLiteral("NEVI"), parent);
+                           }},
                       {.caption = QStringLiteral("Açıklama"), .field = QStringLiteral("ACIKLAMA")},
                       {.kind = Kind::Separator},
                       {.caption = QStringLiteral("Onay No"), .field = QStringLiteral("ONAY_NO")},
@@ -220,20 +285,68 @@ int main(int argc, char *argv[])
     entry->setFixedWidth(330);
     bottom->addWidget(entry);
 
-    auto *banks = new QGroupBox(QStringLiteral("Yerinde düzenlenen ızgara (bankalar)"), &window);
+    // Two in-place editing widgets share one place: the banks grid and the card definitions tree.
+    auto *editing = new QTabWidget(&window);
+    auto *banks = new QWidget(editing);
     auto *banksLayout = new QVBoxLayout(banks);
     auto *banksGrid = new BandedGrid(banks);
     banksGrid->setDataSource(module.Ds_Banka, {
-                                                  {.caption = QStringLiteral("Banka Adı"), .field = QStringLiteral("BANKA_ADI"), .width = 120},
-                                                  {.caption = QStringLiteral("Banka Şube"), .field = QStringLiteral("BANKA_SUBE"), .width = 110, .headerFilter = true},
-                                                  {.caption = QStringLiteral("Hesap No"), .field = QStringLiteral("HESAP_NO"), .width = 110, .headerFilter = true},
+                                                  {.caption = QStringLiteral("Banka Adı"),
+                                                   .field = QStringLiteral("BANKA_ADI"),
+                                                   .width = 120},
+                                                  {.caption = QStringLiteral("Banka Şube"),
+                                                   .field = QStringLiteral("BANKA_SUBE"),
+                                                   .width = 110,
+                                                   .headerFilter = true},
+                                                  {.caption = QStringLiteral("Hesap No"),
+                                                   .field = QStringLiteral("HESAP_NO"),
+                                                   .width = 110,
+                                                   .headerFilter = true},
                                               });
     banksGrid->setEditable(true);
     banksGrid->setFooterVisible(false);
     banksGrid->setStretchColumns(true);
     banksGrid->setEvenRowColor(QPalette().color(QPalette::ToolTipBase));
     banksLayout->addWidget(banksGrid);
-    bottom->addWidget(banks, 1);
+    editing->addTab(banks, QStringLiteral("Yerinde düzenlenen ızgara (bankalar)"));
+    using Band = GridColumn::Band;
+    auto *cardTree = new BandedTree(editing);
+    cardTree->setDataSource(
+        module.Ds_Kredi_Karti_Kayit, {QStringLiteral("ID"), QStringLiteral("EK_KART_ID")},
+        {
+            {.caption = QStringLiteral("Kredi Kartı Açıklama"),
+             .field = QStringLiteral("KART_ACIKLAMA"),
+             .band = Band::Left,
+             .width = 170},
+            {.caption = QStringLiteral("Kart No"),
+             .field = QStringLiteral("KART_NO"),
+             .width = 130,
+             .editor =
+                 [](QWidget *parent) { return new MaskEdit(MaskEdit::cardNumberMask(), parent); }},
+            {.caption = QStringLiteral("Banka Adı"),
+             .field = QStringLiteral("BANKA_ADI"),
+             .width = 110},
+            {.caption = QStringLiteral("Kart Limiti"),
+             .field = QStringLiteral("KART_LIMITI"),
+             .band = Band::Right,
+             .width = 90,
+             .alignment = Qt::AlignRight,
+             .pattern = QStringLiteral(",0.00  ;-,0.00 "),
+             .editor = [](QWidget *parent) { return new AmountEdit(parent); }},
+            {.caption = QStringLiteral("Aktif"),
+             .field = QStringLiteral("AKTIF"),
+             .band = Band::Right,
+             .width = 45,
+             .checkBox = true,
+             .editor =
+                 [](QWidget *parent) {
+                     return new CheckEdit(CheckEdit::Storage::Integer, parent);
+                 }},
+        });
+    editing->addTab(cardTree, QStringLiteral("Bantlı ağaç (kart tanımları)"));
+    if (parser.isSet(cardsTab))
+        editing->setCurrentWidget(cardTree);
+    bottom->addWidget(editing, 1);
 
     auto *editors = new QGroupBox(QStringLiteral("Düzenleyiciler"), &window);
     auto *editorsLayout = new QFormLayout(editors);
@@ -258,22 +371,26 @@ int main(int argc, char *argv[])
     auto *day = new SpinEdit(1, editors);
     day->setVariantValue(15);
     editorsLayout->addRow(QStringLiteral("Hesap Kesim"), day);
-    auto *staff = new LookupEdit(module.Ds_Personel, QStringLiteral("PERSONEL_ADI"), QStringLiteral("ID"), editors);
+    auto *staff = new LookupEdit(module.Ds_Personel, QStringLiteral("PERSONEL_ADI"),
+                                 QStringLiteral("ID"), editors);
     if (module.Tbl_Personel.recordCount() > 0)
-        staff->setValue(module.Tbl_Personel.value(0, module.Tbl_Personel.fieldIndex(QStringLiteral("ID"))));
+        staff->setValue(
+            module.Tbl_Personel.value(0, module.Tbl_Personel.fieldIndex(QStringLiteral("ID"))));
     editorsLayout->addRow(QStringLiteral("Personel"), staff);
     auto *active = new CheckEdit(CheckEdit::Storage::Integer, editors);
     active->setValue(0);
     active->setText(QStringLiteral("Aktif/Pasif (0: gri)"));
     editorsLayout->addRow(QString(), active);
     auto *ask = new QPushButton(QStringLiteral("Mesaj: Dikkat"), editors);
-    QObject::connect(ask, &QPushButton::clicked, &window, ActionGuard::wrap(&window, [&window] {
-                         if (Messages::confirm(&window, QStringLiteral("Bu kaydı silmek istiyor musunuz?")))
-                             Messages::information(&window, QStringLiteral("Evet dediniz."));
-                     }));
+    QObject::connect(
+        ask, &QPushButton::clicked, &window, ActionGuard::wrap(&window, [&window] {
+            if (Messages::confirm(&window, QStringLiteral("Bu kaydı silmek istiyor musunuz?")))
+                Messages::information(&window, QStringLiteral("Evet dediniz."));
+        }));
     auto *fail = new QPushButton(QStringLiteral("Koruyucu: hatalı komut"), editors);
     QObject::connect(fail, &QPushButton::clicked, &window, ActionGuard::wrap(&window, [&module] {
-                         module.Database.connection().execute(QStringLiteral("SELECT * FROM YOK_BOYLE_TABLO"));
+                         module.Database.connection().execute(
+                             QStringLiteral("SELECT * FROM YOK_BOYLE_TABLO"));
                      }));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(ask);
@@ -283,8 +400,10 @@ int main(int argc, char *argv[])
     bottom->addWidget(editors);
 
     // A view worth looking at: a text condition typed, a sort, a date condition set from code.
-    movementsGrid->setFilterText(movementsGrid->columnOf(QStringLiteral("ACIKLAMA")), QStringLiteral("a"));
-    movementsGrid->sortByColumn(movementsGrid->columnOf(QStringLiteral("TARIH")), Qt::AscendingOrder);
+    movementsGrid->setFilterText(movementsGrid->columnOf(QStringLiteral("ACIKLAMA")),
+                                 QStringLiteral("a"));
+    movementsGrid->sortByColumn(movementsGrid->columnOf(QStringLiteral("TARIH")),
+                                Qt::AscendingOrder);
 
     window.resize(1500, 900);
     window.show();
