@@ -71,6 +71,8 @@ int main(int argc, char *argv[])
         movementCount =
             db.selectValue(QStringLiteral("SELECT COUNT(*) FROM KREDI_KART_HAREKET")).toLongLong();
         const double totals = bestTime(db, CompanyQueries::cardTotals(), times, &cardRows);
+        qint64 writtenRows = 0;
+        const double written = bestTime(db, CompanyQueries::cardTotalsAsWritten(), times, &writtenRows);
         out << QStringLiteral("Hareket: %1, kart satırı: %2, en iyi %3 çalıştırma\n")
                    .arg(movementCount)
                    .arg(cardRows)
@@ -78,6 +80,9 @@ int main(int argc, char *argv[])
         out << QStringLiteral("SELECT SUM (çıplak)     : %1 ms\n").arg(bare, 0, 'f', 1);
         out << QStringLiteral("Kart toplamları sorgusu : %1 ms\n").arg(totals, 0, 'f', 1);
         out << QStringLiteral("Oran (toplamlar / SUM)  : %1\n").arg(totals / bare, 0, 'f', 2);
+        out << QStringLiteral("Kartın sütunlarıyla gruplayan ilk yazılış: %1 ms (oran %2)\n")
+                   .arg(written, 0, 'f', 1)
+                   .arg(written / bare, 0, 'f', 2);
         db.close();
     } catch (const fb::Error &error) {
         out << error.text() << '\n';

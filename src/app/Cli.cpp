@@ -253,7 +253,7 @@ int cardTotals(const QStringList &arguments, QTextStream &out, QTextStream &err)
     fb::Connection database;
     database.open(connection.parametersFor(folder.companyDatabase(company.stem)));
     fb::Statement totals(database, CompanyQueries::cardTotals()
-                                       + QStringLiteral("\norder by kredi_karti.kart_aciklama"));
+                                       + QStringLiteral("\norder by k.kart_aciklama"));
     totals.execute();
 
     out << QStringLiteral("Firma: %1 - %2\n\n").arg(company.code, company.title);

@@ -1,6 +1,7 @@
 #include "support/TestDatabases.h"
 #include "support/TestFolder.h"
 
+#include "data/CompanyQueries.h"
 #include "data/ConnectionSettings.h"
 #include "data/DataFolder.h"
 #include "data/PasswordHash.h"
@@ -182,6 +183,24 @@ void TestCli::demoWritesOneMovementPerEntryOfEveryKind()
     QVERIFY(count(db, "SELECT COUNT(*) FROM NEVI") > 5);
     QVERIFY(count(db, "SELECT COUNT(*) FROM PERSONEL") > 3);
     QVERIFY(count(db, "SELECT COUNT(*) FROM BANKA") > 3);
+
+    // The card totals the program runs give the rows of the statement grouped by the card's
+    // columns, figure for figure.
+    const auto rows = [&db](const QString &sql) {
+        fb::Statement statement(db, "select * from (" + sql + ") order by kart_id");
+        statement.execute();
+        QStringList result;
+        while (statement.next()) {
+            QStringList row;
+            for (int i = 0; i < statement.columnCount(); ++i)
+                row << statement.value(i).toString();
+            result << row.join('|');
+        }
+        return result;
+    };
+    const QStringList totals = rows(CompanyQueries::cardTotals());
+    QVERIFY(totals.size() >= 7);
+    QCOMPARE(totals, rows(CompanyQueries::cardTotalsAsWritten()));
 
     // A second run refuses to add to a company that has cards.
     const Run again = cli({"demo", path});
