@@ -1,0 +1,1 @@
+#include "TFrm_Firma_Tanimlari.h"
