@@ -39,9 +39,18 @@ QString Messages::captionOf(Kind kind)
 
 bool Messages::show(QWidget *parent, Kind kind, const QString &text)
 {
-    const Message message{kind, captionOf(kind), text};
+    return show(parent, Message{kind, captionOf(kind), text});
+}
+
+bool Messages::show(QWidget *parent, const Message &message)
+{
     const Handler &handler = currentHandler();
     return handler ? handler(parent, message) : showBox(parent, message);
+}
+
+bool Messages::confirm(QWidget *parent, const QString &caption, const QString &text)
+{
+    return show(parent, Message{Kind::Confirm, caption, text});
 }
 
 void Messages::warning(QWidget *parent, const QString &text) { show(parent, Kind::Warning, text); }

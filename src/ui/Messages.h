@@ -37,6 +37,9 @@ public:
     static void error(QWidget *parent, const QString &text);
     static void information(QWidget *parent, const QString &text);
     static bool confirm(QWidget *parent, const QString &text);
+    // A delete confirmation whose window names another caption (the users window asks under
+    // "Bilgi"): warning icon, Evet/Hayır.
+    static bool confirm(QWidget *parent, const QString &caption, const QString &text);
     static bool question(QWidget *parent, const QString &text);
     static void plain(QWidget *parent, const QString &text);
     static void failure(QWidget *parent, const QString &text);
@@ -54,6 +57,7 @@ public:
 
 private:
     static bool show(QWidget *parent, Kind kind, const QString &text);
+    static bool show(QWidget *parent, const Message &message);
 };
 
 // Test double: while it lives, messages are recorded instead of shown and questions get the
