@@ -1,1 +1,60 @@
 #pragma once
+
+#include <QDialog>
+
+class BandedGrid;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class TFrm_DataModule_Firma;
+class VerticalGrid;
+
+// The users window: the list of users of the registry and a form for one user's name,
+// password and rights. Browsing shows the list; "Kullanıcı Ekle" and "Kullanıcı Değiştir"
+// enable the form, "Tamam" stores and commits, "İptal" rolls back. The window is left only
+// through "Kapat", and is destroyed when it closes.
+class TFrm_Kullanici : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TFrm_Kullanici(TFrm_DataModule_Firma &module, QWidget *parent = nullptr);
+    ~TFrm_Kullanici() override;
+
+    QTabWidget *Pc_Kullanici = nullptr;
+    BandedGrid *Grd_Kullanici_Listesi = nullptr;
+    VerticalGrid *Grd_Kullanici_Tanimlari = nullptr;
+    QPushButton *Btn_Kullanici_Ekle = nullptr;
+    QPushButton *Btn_Kullanici_Degistir = nullptr;
+    QPushButton *Btn_Kullanici_Sil = nullptr;
+    QPushButton *Btn_Kapat = nullptr;
+    QLabel *Lbl_Not = nullptr;
+    QPushButton *Btn_Tamam = nullptr;
+    QPushButton *Btn_Iptal = nullptr;
+
+    // Whether the form is enabled for an add or a change.
+    bool isEditing() const;
+
+public slots:
+    // Escape and the window manager do not close the window: only "Kapat" does.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void kullaniciEkle();
+    void kullaniciDegistir();
+    void kullaniciSil();
+    void tamam();
+    void iptal();
+    void kapat();
+
+    void beginEditing();
+    void endEditing();
+    void closeOpenEditor(bool commit);
+    void reopenUsers();
+    void refreshLoggedInUser();
+
+    TFrm_DataModule_Firma &dm;
+};

@@ -1,9 +1,352 @@
-#include <QTest>
+#include "admin/TFrm_Firma_Tanimlari.h"
+#include "data/ConnectionSettings.h"
+#include "data/DataFolder.h"
+#include "data/Settings.h"
+#include "data/TFrm_DataModule_Firma.h"
+#include "data/fb/Connection.h"
+#include "data/fb/Runtime.h"
+#include "support/TestDatabases.h"
+#include "support/TestFolder.h"
+#include "ui/BandedGrid.h"
+#include "ui/Messages.h"
+#include "ui/VerticalGrid.h"
 
-class Placeholder : public QObject
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QPushButton>
+#include <QSet>
+#include <QTabWidget>
+#include <QTest>
+#include <memory>
+
+// The companies window on a real data folder: the registry, the template and a first company.
+class TestCompanies : public QObject
 {
     Q_OBJECT
+
+private slots:
+    void initTestCase() { TestDatabases::initialise(); }
+    void init();
+    void cleanup();
+    void cleanupTestCase() { fb::Runtime::shutdown(); }
+
+    void addingACompanyCopiesTheTemplateUnderItsStem();
+    void aTakenStemIsNeverReplaced();
+    void addThenCancelLeavesNeitherRowNorFile();
+    void anEmptyCodeSavesNothing();
+    void changingTheCodeKeepsTheDatabase();
+    void aFailedCopyIsReportedAndTheCompanySaved();
+    void closeWithYesSavesWithoutDatabase();
+    void okAndCancelEndEditing_data();
+    void okAndCancelEndEditing();
+    void changeOnAnEmptyListSaysSo();
+
+private:
+    QString dataPath() const { return m_folder->file(QStringLiteral("Veri")); }
+    QStringList files() const { return QDir(dataPath()).entryList(QDir::Files, QDir::Name); }
+    QList<DataFolder::Company> storedCompanies() const
+    {
+        return DataFolder(dataPath()).companies(ConnectionSettings::defaults());
+    }
+    // Types into the editor grid's row of a field, as the user would.
+    void type(const QString &field, const QString &text);
+    // The list row showing a company code, or -1.
+    int listRow(const QString &code) const;
+    static QByteArray contents(const QString &path);
+
+    std::unique_ptr<TestFolder> m_folder;
+    std::unique_ptr<TFrm_DataModule_Firma> m_dm;
+    QPointer<TFrm_Firma_Tanimlari> m_window;
 };
 
-QTEST_APPLESS_MAIN(Placeholder)
+void TestCompanies::init()
+{
+    m_folder = std::make_unique<TestFolder>();
+    QVERIFY(QDir().mkpath(m_folder->file(QStringLiteral("Ayarlar"))));
+    DataFolder::create(dataPath(),
+                       {.code = QStringLiteral("ANA"),
+                        .title = QStringLiteral("ANA FİRMA"),
+                        .userName = QStringLiteral("YONETICI"),
+                        .password = QStringLiteral("gizli-1")},
+                       ConnectionSettings::defaults());
+
+    const Settings settings(m_folder->file(QStringLiteral("Ayarlar")));
+    Settings::IniFile ini(settings.databaseFile());
+    ini.setValue(QStringLiteral("DB_YOL"), QStringLiteral("Veri Tabani Yol"), dataPath());
+    ini.save();
+
+    m_dm = std::make_unique<TFrm_DataModule_Firma>();
+    m_dm->IBDatabase.setParameters(
+        ConnectionSettings::defaults().parametersFor(DataFolder(dataPath()).registryDatabase()));
+    m_dm->IBDatabase.open();
+    m_window = new TFrm_Firma_Tanimlari(*m_dm, settings);
+    m_window->show();
+    QCOMPARE(m_window->dataFolder(), dataPath());
+}
+
+void TestCompanies::cleanup()
+{
+    delete m_window.data();
+    m_dm.reset();
+    m_folder.reset();
+}
+
+void TestCompanies::type(const QString &field, const QString &text)
+{
+    VerticalGrid *grid = m_window->Grid_Firma_Tanim;
+    QVERIFY(grid->isEnabled());
+    QVERIFY(
+        grid->model()->setData(grid->model()->index(grid->rowOf(field), 1), text, Qt::EditRole));
+}
+
+int TestCompanies::listRow(const QString &code) const
+{
+    const int column = m_window->Grid_Firma->columnOf(QStringLiteral("FIRMA_KODU"));
+    for (int row = 0; row < m_window->Grid_Firma->rowCount(); ++row)
+        if (m_window->Grid_Firma->cellText(row, column) == code)
+            return row;
+    return -1;
+}
+
+QByteArray TestCompanies::contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void TestCompanies::addingACompanyCopiesTheTemplateUnderItsStem()
+{
+    // The first company's file is named by the second it was copied in; let that second pass.
+    const QString first = storedCompanies().first().stem;
+    QTRY_VERIFY_WITH_TIMEOUT(DataFolder::companyStem(QDateTime::currentDateTime()) != first, 3000);
+    MessageRecorder messages;
+    const QStringList before = files();
+
+    m_window->Btn_Firma_Ekle->click();
+    QCOMPARE(m_window->PageControl->currentIndex(), 1);
+    type(QStringLiteral("FIRMA_KODU"), QStringLiteral("YENİ"));
+    type(QStringLiteral("UNVANI"), QStringLiteral("YENİ FİRMA"));
+    const QDateTime start = QDateTime::currentDateTime();
+    m_window->Btn_Tamam->click();
+    const QDateTime end = QDateTime::currentDateTime();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.texts().join('\n')));
+
+    QStringList added = files();
+    for (const QString &name : before)
+        added.removeAll(name);
+    QCOMPARE(added.size(), 1);
+    const QString name = added.first();
+    QSet<QString> expected;
+    for (QDateTime moment = start.addSecs(-1); moment <= end.addSecs(1); moment = moment.addSecs(1))
+        expected.insert(DataFolder::companyStem(moment) + QStringLiteral(".FDB"));
+    QVERIFY2(expected.contains(name), qPrintable(name));
+    const QString stem = name.chopped(4);
+    QCOMPARE(stem.size(), 13);
+    QCOMPARE(contents(QDir(dataPath()).filePath(name)),
+             contents(DataFolder(dataPath()).templateDatabase()));
+
+    const int row = listRow(QStringLiteral("YENİ"));
+    QVERIFY(row >= 0);
+    QCOMPARE(m_window->Grid_Firma->cellText(
+                 row, m_window->Grid_Firma->columnOf(QStringLiteral("DATA_YOL"))),
+             stem);
+    // Saved for good: another connection sees it.
+    const QList<DataFolder::Company> stored = storedCompanies();
+    QCOMPARE(stored.size(), 2);
+    QCOMPARE(stored.last().code, QStringLiteral("YENİ"));
+    QCOMPARE(stored.last().title, QStringLiteral("YENİ FİRMA"));
+    QCOMPARE(stored.last().stem, stem);
+}
+
+void TestCompanies::aTakenStemIsNeverReplaced()
+{
+    // Files already holding every stem the save can draw: each must keep its bytes.
+    const QDateTime now = QDateTime::currentDateTime();
+    QMap<QString, QByteArray> taken;
+    for (int second = -1; second <= 5; ++second) {
+        const QString path =
+            DataFolder(dataPath()).companyDatabase(DataFolder::companyStem(now.addSecs(second)));
+        if (QFile::exists(path)) {
+            taken.insert(path, contents(path));
+            continue;
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("BASKA FIRMA " + path.toUtf8());
+        file.close();
+        taken.insert(path, contents(path));
+    }
+    MessageRecorder messages;
+    m_window->Btn_Firma_Ekle->click();
+    type(QStringLiteral("FIRMA_KODU"), QStringLiteral("İKİNCİ"));
+    m_window->Btn_Tamam->click();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.texts().join('\n')));
+
+    for (auto it = taken.cbegin(); it != taken.cend(); ++it)
+        QCOMPARE(contents(it.key()), it.value());
+    const QString stem = storedCompanies().last().stem;
+    QVERIFY2(stem.size() > 13 && stem.at(13) == u'_', qPrintable(stem));
+    QCOMPARE(contents(DataFolder(dataPath()).companyDatabase(stem)),
+             contents(DataFolder(dataPath()).templateDatabase()));
+}
+
+void TestCompanies::addThenCancelLeavesNeitherRowNorFile()
+{
+    MessageRecorder messages;
+    const QStringList before = files();
+    const int rows = m_window->Grid_Firma->rowCount();
+
+    m_window->Btn_Firma_Ekle->click();
+    QCOMPARE(m_window->Grid_Firma->rowCount(), rows + 1);
+    type(QStringLiteral("FIRMA_KODU"), QStringLiteral("VAZGEÇ"));
+    m_window->Btn_Iptal->click();
+
+    QVERIFY(messages.isEmpty());
+    QCOMPARE(m_window->Grid_Firma->rowCount(), rows);
+    QCOMPARE(listRow(QStringLiteral("VAZGEÇ")), -1);
+    QCOMPARE(files(), before);
+    QCOMPARE(storedCompanies().size(), 1);
+}
+
+void TestCompanies::anEmptyCodeSavesNothing()
+{
+    MessageRecorder messages;
+    const QStringList before = files();
+
+    m_window->Btn_Firma_Ekle->click();
+    type(QStringLiteral("UNVANI"), QStringLiteral("KODSUZ FİRMA"));
+    m_window->Btn_Tamam->click();
+
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("Firma Kodu boş bırakılamaz")});
+    QCOMPARE(messages.last().kind, Messages::Kind::Plain);
+    QCOMPARE(files(), before);
+    // Still editing: the user may type the code.
+    QVERIFY(m_window->Btn_Tamam->isEnabled());
+    QCOMPARE(m_window->PageControl->currentIndex(), 1);
+    QVERIFY(m_dm->Tbl_Firma_Tanim.value(QStringLiteral("DATA_YOL")).toString().isEmpty());
+
+    m_window->Btn_Iptal->click();
+    QCOMPARE(storedCompanies().size(), 1);
+    QCOMPARE(files(), before);
+}
+
+void TestCompanies::changingTheCodeKeepsTheDatabase()
+{
+    MessageRecorder messages;
+    const QStringList before = files();
+    const DataFolder::Company original = storedCompanies().first();
+    QVERIFY(!original.stem.isEmpty());
+
+    m_window->Grid_Firma->setCurrentViewRow(listRow(QStringLiteral("ANA")));
+    m_window->Btn_Firma_Degistir->click();
+    QCOMPARE(m_window->PageControl->currentIndex(), 1);
+    type(QStringLiteral("FIRMA_KODU"), QStringLiteral("MERKEZ"));
+    m_window->Btn_Tamam->click();
+
+    QVERIFY(messages.isEmpty());
+    QCOMPARE(files(), before);
+    const QList<DataFolder::Company> stored = storedCompanies();
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.first().code, QStringLiteral("MERKEZ"));
+    QCOMPARE(stored.first().title, original.title);
+    QCOMPARE(stored.first().stem, original.stem);
+}
+
+void TestCompanies::aFailedCopyIsReportedAndTheCompanySaved()
+{
+    QVERIFY(QFile::remove(DataFolder(dataPath()).templateDatabase()));
+    const QStringList before = files();
+    MessageRecorder messages;
+
+    m_window->Btn_Firma_Ekle->click();
+    type(QStringLiteral("FIRMA_KODU"), QStringLiteral("YENİ"));
+    m_window->Btn_Tamam->click();
+
+    QCOMPARE(messages.shown().size(), size_t(1));
+    QCOMPARE(messages.last().kind, Messages::Kind::Warning);
+    QVERIFY2(messages.last().text.startsWith(QStringLiteral("Firma veri tabanı oluşturulamadı")),
+             qPrintable(messages.last().text));
+    QCOMPARE(files(), before);
+    const QList<DataFolder::Company> stored = storedCompanies();
+    QCOMPARE(stored.size(), 2);
+    QCOMPARE(stored.last().code, QStringLiteral("YENİ"));
+    QCOMPARE(stored.last().stem.size(), 13);
+    QVERIFY(!m_window->Btn_Tamam->isEnabled());
+}
+
+// "Kapat" with a typed code and Evet saves without the empty-code check or a copy, then closes.
+void TestCompanies::closeWithYesSavesWithoutDatabase()
+{
+    m_window->setAttribute(Qt::WA_DeleteOnClose);
+    const QStringList before = files();
+    MessageRecorder messages;
+
+    m_window->Btn_Firma_Ekle->click();
+    type(QStringLiteral("FIRMA_KODU"), QStringLiteral("KAPAT"));
+    m_window->Btn_Kapat->click();
+
+    QCOMPARE(messages.texts(),
+             QStringList{QStringLiteral("Yaptığınız değişiklikleri kaydetmek istiyor musunuz?")});
+    QCOMPARE(messages.last().kind, Messages::Kind::Question);
+    QTRY_VERIFY(m_window.isNull());
+    QVERIFY(!m_dm->Tbl_Firma_Tanim.isOpen());
+    QCOMPARE(files(), before);
+    const QList<DataFolder::Company> stored = storedCompanies();
+    QCOMPARE(stored.size(), 2);
+    QCOMPARE(stored.last().code, QStringLiteral("KAPAT"));
+    QVERIFY(stored.last().stem.isEmpty());
+}
+
+void TestCompanies::okAndCancelEndEditing_data()
+{
+    QTest::addColumn<bool>("add");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("Firma Ekle, then Tamam") << true << true;
+    QTest::newRow("Firma Ekle, then İptal") << true << false;
+    QTest::newRow("Firma Değiştir, then Tamam") << false << true;
+    QTest::newRow("Firma Değiştir, then İptal") << false << false;
+}
+
+void TestCompanies::okAndCancelEndEditing()
+{
+    QFETCH(bool, add);
+    QFETCH(bool, ok);
+    MessageRecorder messages;
+    QVERIFY(!m_window->Btn_Tamam->isEnabled());
+    QVERIFY(!m_window->Btn_Iptal->isEnabled());
+    QVERIFY(!m_window->Grid_Firma_Tanim->isEnabled());
+
+    (add ? m_window->Btn_Firma_Ekle : m_window->Btn_Firma_Degistir)->click();
+    QVERIFY(m_window->Btn_Tamam->isEnabled());
+    QVERIFY(m_window->Btn_Iptal->isEnabled());
+    if (add)
+        type(QStringLiteral("FIRMA_KODU"), QStringLiteral("YENİ"));
+    (ok ? m_window->Btn_Tamam : m_window->Btn_Iptal)->click();
+
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.texts().join('\n')));
+    QVERIFY(!m_window->Btn_Tamam->isEnabled());
+    QVERIFY(!m_window->Btn_Iptal->isEnabled());
+    QVERIFY(!m_window->Grid_Firma_Tanim->isEnabled());
+    QCOMPARE(m_window->PageControl->currentIndex(), 0);
+}
+
+void TestCompanies::changeOnAnEmptyListSaysSo()
+{
+    m_dm->Tbl_Firma_Tanim.close();
+    m_dm->IBDatabase.connection().execute(QStringLiteral("DELETE FROM FIRMA_TANIM"));
+    m_dm->IBDatabase.commitRetaining();
+    m_dm->Tbl_Firma_Tanim.open();
+    MessageRecorder messages;
+
+    m_window->Btn_Firma_Degistir->click();
+
+    QCOMPARE(messages.texts(),
+             QStringList{QStringLiteral("Değiştirilecek firma kaydı bulunamadı !")});
+    QCOMPARE(messages.last().kind, Messages::Kind::Information);
+    QCOMPARE(m_window->PageControl->currentIndex(), 0);
+    QVERIFY(!m_window->Btn_Tamam->isEnabled());
+}
+
+QTEST_MAIN(TestCompanies)
 #include "tst_companies.moc"
