@@ -7,22 +7,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 root=$(pwd -P)
 
-bash scripts/setup.sh
-
-# The compiler cache lives outside the repository, so that fresh clones share it.
-export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/pelvora-ccache}
-
-configure=(cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo)
-# A build folder keeps the generator it was made with.
-if [[ ! -f build/CMakeCache.txt ]]; then
-    if command -v ninja >/dev/null; then
-        configure+=(-G Ninja)
-    else
-        configure+=(-G "Unix Makefiles")
-    fi
-fi
-"${configure[@]}"
-cmake --build build -j"$(nproc)"
+bash scripts/build.sh
 
 # Tests keep the databases of failed cases under this folder; it is never emptied here.
 export PELVORA_TEST_TMP=$root/build/test-tmp

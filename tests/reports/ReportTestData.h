@@ -2,10 +2,13 @@
 
 #include "reports/engine/PreparedReport.h"
 
+#include <QFile>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -56,4 +59,22 @@ inline QString textListing(const Reports::PreparedReport &report)
         }
     }
     return out;
+}
+
+// Compares a listing with its golden file line by line; PELVORA_UPDATE_GOLDEN=1 writes the
+// file anew first (after a deliberate change of layout or fonts).
+inline void compareWithGolden(const QString &listing, const QString &expectedPath)
+{
+    if (qEnvironmentVariableIsSet("PELVORA_UPDATE_GOLDEN")) {
+        QFile out(expectedPath);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(listing.toUtf8());
+    }
+    QFile expected(expectedPath);
+    QVERIFY2(expected.open(QIODevice::ReadOnly), qPrintable(expectedPath));
+    const QStringList want = QString::fromUtf8(expected.readAll()).split(QLatin1Char('\n'));
+    const QStringList got = listing.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < std::min(want.size(), got.size()); ++i)
+        QCOMPARE(got[i], want[i]);
+    QCOMPARE(got.size(), want.size());
 }

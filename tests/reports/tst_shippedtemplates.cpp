@@ -492,18 +492,9 @@ void TestShippedTemplates::matchesGolden()
     const QString listing = textListing(prepared);
 
     const QString expectedPath = fixturePath(file.chopped(4).toLower() + ".expected.txt");
-    if (qEnvironmentVariableIsSet("PELVORA_UPDATE_GOLDEN")) {
-        QFile out(expectedPath);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(listing.toUtf8());
-    }
-    QFile expected(expectedPath);
-    QVERIFY2(expected.open(QIODevice::ReadOnly), qPrintable(expectedPath));
-    const QStringList want = QString::fromUtf8(expected.readAll()).split('\n');
-    const QStringList got = listing.split('\n');
-    for (qsizetype i = 0; i < std::min(want.size(), got.size()); ++i)
-        QCOMPARE(got[i], want[i]);
-    QCOMPARE(got.size(), want.size());
+    compareWithGolden(listing, expectedPath);
+    if (QTest::currentTestFailed())
+        return;
 }
 
 QTEST_MAIN(TestShippedTemplates)
