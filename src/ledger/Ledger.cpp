@@ -275,7 +275,7 @@ qint64 Ledger::writePlan(const PlanRecord &record, const QList<InstalmentPlan::L
     qint64 planNumber = 0;
     // The lines and the raised counter are committed together: a failure on any line leaves
     // nothing written and the plan number free for the next plan.
-    try {
+    inOneCommit(spendings, [&] {
         planNumber = takePlanNumber();
         const QString type = record.cancellation ? InstalmentCancellation : InstalmentPurchase;
         for (qsizetype k = 0; k < lines.size(); ++k) {
@@ -301,16 +301,7 @@ qint64 Ledger::writePlan(const PlanRecord &record, const QList<InstalmentPlan::L
             spendings.setValue(QStringLiteral("EKLEME_TARIH"), now);
             spendings.post();
         }
-        m_module.Database.commitRetaining();
-    } catch (...) {
-        try {
-            spendings.cancel();
-            m_module.Database.rollbackRetaining();
-        } catch (const fb::Error &) {
-            // The first error is the one worth showing.
-        }
-        throw;
-    }
+    });
     reload(spendings);
     reload(m_module.Tbl_Kart_Dagilim);
     reload(m_module.Tbl_Kart_Bakiye);
@@ -328,7 +319,7 @@ void Ledger::importSpendings(const QList<QVariantMap> &rows)
     Dataset &spendings = m_module.Tbl_Kart_Harcama;
     if (!spendings.isOpen())
         spendings.open();
-    try {
+    inOneCommit(spendings, [&] {
         for (const QVariantMap &row : rows) {
             spendings.append();
             fillOwner(spendings);
@@ -339,16 +330,26 @@ void Ledger::importSpendings(const QList<QVariantMap> &rows)
             }
             spendings.post();
         }
+    });
+    reload(spendings);
+}
+
+// Runs `work` and commits it as one; on any failure the row in progress is cancelled, all of
+// it is rolled back, and the first error goes on to the caller.
+void Ledger::inOneCommit(Dataset &rows, const std::function<void()> &work)
+{
+    try {
+        work();
         m_module.Database.commitRetaining();
     } catch (...) {
         try {
-            spendings.cancel();
+            rows.cancel();
             m_module.Database.rollbackRetaining();
         } catch (const fb::Error &) {
+            // The first error is the one worth showing.
         }
         throw;
     }
-    reload(spendings);
 }
 
 void Ledger::reload(Dataset &dataset)

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 
 class Dataset;
@@ -108,6 +109,7 @@ private:
     void fillOwner(Dataset &dataset);
     void stamp(Dataset &dataset, const QDateTime &now);
     qint64 takePlanNumber();
+    void inOneCommit(Dataset &rows, const std::function<void()> &work);
     void reload(Dataset &dataset);
 
     TFrm_DataModule &m_module;
