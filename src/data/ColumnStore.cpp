@@ -64,12 +64,54 @@ protected:
     std::vector<bool> m_null;
 };
 
+// A column whose values live in one vector beside the null mask: the storage operations
+// are the same whatever the value type.
+template<typename T>
+class ColumnStore::ValueColumn : public ColumnStore::Column
+{
+public:
+    using Column::Column;
+
+    void insertNull(int row) override
+    {
+        m_null.insert(m_null.begin() + row, true);
+        m_values.insert(m_values.begin() + row, T());
+    }
+    void remove(int row) override
+    {
+        m_null.erase(m_null.begin() + row);
+        m_values.erase(m_values.begin() + row);
+    }
+    qint64 memoryUsage() const override
+    {
+        return qint64(m_values.capacity() * sizeof(T) + m_null.capacity() / 8);
+    }
+    void clear() override
+    {
+        m_values = {};
+        m_null = {};
+    }
+    void permute(const std::vector<int> &order) override
+    {
+        permuteVector(m_values, order);
+        permuteNulls(order);
+    }
+    void squeeze() override
+    {
+        m_values.shrink_to_fit();
+        m_null.shrink_to_fit();
+    }
+
+protected:
+    std::vector<T> m_values;
+};
+
 // Integers, dates (Julian days), times (ms) and booleans.
-class ColumnStore::IntegerColumn : public ColumnStore::Column
+class ColumnStore::IntegerColumn : public ValueColumn<qint64>
 {
 public:
     IntegerColumn(Kind kind, bool wide)
-        : Column(kind)
+        : ValueColumn(kind)
         , m_wide(wide)
     {
     }
@@ -100,16 +142,6 @@ public:
             }
         }
         m_values.push_back(number);
-    }
-    void insertNull(int row) override
-    {
-        m_null.insert(m_null.begin() + row, true);
-        m_values.insert(m_values.begin() + row, 0);
-    }
-    void remove(int row) override
-    {
-        m_null.erase(m_null.begin() + row);
-        m_values.erase(m_values.begin() + row);
     }
     QVariant value(int row) const override
     {
@@ -156,35 +188,18 @@ public:
         }
         m_values[size_t(row)] = number;
     }
-    qint64 memoryUsage() const override { return qint64(m_values.capacity() * 8 + m_null.capacity() / 8); }
-    void clear() override
-    {
-        m_values = {};
-        m_null = {};
-    }
-    void permute(const std::vector<int> &order) override
-    {
-        permuteVector(m_values, order);
-        permuteNulls(order);
-    }
     bool hasSortNumber() const override { return true; }
     double sortNumber(int row) const override { return double(m_values[size_t(row)]); }
-    void squeeze() override
-    {
-        m_values.shrink_to_fit();
-        m_null.shrink_to_fit();
-    }
 
 private:
     bool m_wide;
-    std::vector<qint64> m_values;
 };
 
-class ColumnStore::FloatColumn : public ColumnStore::Column
+class ColumnStore::FloatColumn : public ValueColumn<double>
 {
 public:
     FloatColumn()
-        : Column(Kind::Float)
+        : ValueColumn(Kind::Float)
     {
     }
     void appendFrom(const fb::Statement &statement, int column) override
@@ -192,16 +207,6 @@ public:
         const bool null = statement.isNull(column);
         m_null.push_back(null);
         m_values.push_back(null ? 0.0 : statement.floatValue(column));
-    }
-    void insertNull(int row) override
-    {
-        m_null.insert(m_null.begin() + row, true);
-        m_values.insert(m_values.begin() + row, 0.0);
-    }
-    void remove(int row) override
-    {
-        m_null.erase(m_null.begin() + row);
-        m_values.erase(m_values.begin() + row);
     }
     QVariant value(int row) const override
     {
@@ -212,27 +217,9 @@ public:
         m_null[size_t(row)] = value.isNull();
         m_values[size_t(row)] = value.isNull() ? 0.0 : value.toDouble();
     }
-    qint64 memoryUsage() const override { return qint64(m_values.capacity() * 8 + m_null.capacity() / 8); }
-    void clear() override
-    {
-        m_values = {};
-        m_null = {};
-    }
-    void permute(const std::vector<int> &order) override
-    {
-        permuteVector(m_values, order);
-        permuteNulls(order);
-    }
     bool hasSortNumber() const override { return true; }
     double sortNumber(int row) const override { return m_values[size_t(row)]; }
-    void squeeze() override
-    {
-        m_values.shrink_to_fit();
-        m_null.shrink_to_fit();
-    }
 
-private:
-    std::vector<double> m_values;
 };
 
 // Texts. Starts dictionary-encoded (an index per row into the distinct values); when the
@@ -398,11 +385,11 @@ private:
 };
 
 // Anything else (binary blobs): kept as QVariant.
-class ColumnStore::VariantColumn : public ColumnStore::Column
+class ColumnStore::VariantColumn : public ValueColumn<QVariant>
 {
 public:
     VariantColumn()
-        : Column(Kind::Other)
+        : ValueColumn(Kind::Other)
     {
     }
     void appendFrom(const fb::Statement &statement, int column) override
@@ -411,41 +398,13 @@ public:
         m_null.push_back(null);
         m_values.push_back(null ? QVariant() : statement.value(column));
     }
-    void insertNull(int row) override
-    {
-        m_null.insert(m_null.begin() + row, true);
-        m_values.insert(m_values.begin() + row, QVariant());
-    }
-    void remove(int row) override
-    {
-        m_null.erase(m_null.begin() + row);
-        m_values.erase(m_values.begin() + row);
-    }
     QVariant value(int row) const override { return m_values[size_t(row)]; }
-    void squeeze() override
-    {
-        m_values.shrink_to_fit();
-        m_null.shrink_to_fit();
-    }
     void set(int row, const QVariant &value) override
     {
         m_null[size_t(row)] = value.isNull();
         m_values[size_t(row)] = value;
     }
-    qint64 memoryUsage() const override { return qint64(m_values.capacity() * sizeof(QVariant)); }
-    void clear() override
-    {
-        m_values = {};
-        m_null = {};
-    }
-    void permute(const std::vector<int> &order) override
-    {
-        permuteVector(m_values, order);
-        permuteNulls(order);
-    }
 
-private:
-    std::vector<QVariant> m_values;
 };
 
 ColumnStore::ColumnStore() = default;

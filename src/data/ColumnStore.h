@@ -53,6 +53,8 @@ public:
 
 private:
     class Column;
+    template<typename T>
+    class ValueColumn;
     class IntegerColumn;
     class FloatColumn;
     class TextColumn;
