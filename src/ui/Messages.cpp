@@ -53,6 +53,11 @@ bool Messages::confirm(QWidget *parent, const QString &caption, const QString &t
     return show(parent, Message{Kind::Confirm, caption, text});
 }
 
+bool Messages::question(QWidget *parent, const QString &caption, const QString &text)
+{
+    return show(parent, Message{Kind::Question, caption, text});
+}
+
 void Messages::warning(QWidget *parent, const QString &text) { show(parent, Kind::Warning, text); }
 void Messages::error(QWidget *parent, const QString &text) { show(parent, Kind::Error, text); }
 void Messages::information(QWidget *parent, const QString &text) { show(parent, Kind::Information, text); }

@@ -41,6 +41,9 @@ public:
     // "Bilgi"): warning icon, Evet/Hayır.
     static bool confirm(QWidget *parent, const QString &caption, const QString &text);
     static bool question(QWidget *parent, const QString &text);
+    // A yes/no question under another caption (the exit question asks under "Uyarı"):
+    // information icon, Evet/Hayır.
+    static bool question(QWidget *parent, const QString &caption, const QString &text);
     static void plain(QWidget *parent, const QString &text);
     static void failure(QWidget *parent, const QString &text);
 

@@ -1,0 +1,168 @@
+#pragma once
+
+#include "data/Settings.h"
+
+#include <QDate>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <optional>
+
+class BandedGrid;
+class DataTree;
+class DateEdit;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QSplitter;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class TFrm_DataModule;
+class TFrm_DataModule_Firma;
+class TFrm_DataModule_Rapor;
+
+// The main window: the active cards as a tree on the left with the selected card's spendings
+// by category under it; on the right the selected card's details and lists, and the lists
+// over every card, in tabs; a toolbar across the top opens the other windows. Everything that
+// depends on the selected card follows the current row of Tbl_Kredi_Karti, which the tree
+// moves. One instance exists from the end of the login until the program ends; closing it ends
+// the program.
+class TFRMANAFORM : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // The main tabs, in their order.
+    enum MainTab
+    {
+        SeciliKartIslemleri = 0,
+        HesapKesimSonOdeme = 1,
+        KartToplamRaporu = 2,
+        KartHareketleriTumu = 3,
+        KartHarcamalariTumu = 4,
+        KartTaksitRaporu = 5,
+    };
+    // The inner tabs of the first main tab.
+    enum InnerTab
+    {
+        HarcamaListesi = 0,
+        OdemeListesi = 1,
+        SeciliKartHareketler = 2,
+        SeciliKartKalanTaksit = 3,
+    };
+
+    // `settings` is the Ayarlar folder whose Acilis.ini holds the start-up warning switch. The
+    // modules must outlive the window.
+    TFRMANAFORM(TFrm_DataModule_Firma &registry, TFrm_DataModule &dm, TFrm_DataModule_Rapor &reports,
+                const Settings &settings, QWidget *parent = nullptr);
+    ~TFRMANAFORM() override;
+
+    // The start-up the login runs once the company database is open: creates the window and
+    // shows it; when the start-up warning flag is "True", opens the opening warnings window
+    // modally and returns when it is closed. The window deletes itself when closed.
+    static TFRMANAFORM *startUp(TFrm_DataModule_Firma &registry, TFrm_DataModule &dm,
+                                TFrm_DataModule_Rapor &reports, const Settings &settings);
+    // The one main window, or null before the login and after it is destroyed.
+    static TFRMANAFORM *instance();
+    // Key DURUM of section VADE_LISTE as read when a main window was last created; a missing
+    // key keeps the previous value (empty at start).
+    static const QString &startupWarningFlag();
+
+    // "Today" of the date lines and list periods; the current date unless set (tests).
+    void setToday(const QDate &today) { m_today = today; }
+    QDate today() const;
+
+    // The exit command: asks, and on Evet closes the company connection and the window.
+    void programdanCikis();
+    // The selected-card change: date lines, list periods, spending list, distribution, totals.
+    void selectedCardChanged();
+
+    // Toolbar, in its order.
+    QToolBar *ToolBar = nullptr;
+    QAction *Btn_Kredi_Kartlari = nullptr;
+    QAction *Btn_Harcamalar = nullptr;
+    QAction *Btn_Odemeler = nullptr;
+    QAction *Btn_Kart_Arama = nullptr;
+    QAction *Btn_Islemler = nullptr;
+    QAction *Btn_Analiz = nullptr;
+    QAction *Btn_Toplamlar = nullptr;
+    QAction *Btn_Hareketler = nullptr;
+    QAction *Btn_Excel = nullptr;
+    QAction *Btn_Yazdir = nullptr;
+    QAction *Btn_Uyari = nullptr;
+    QAction *Btn_Tanimlar = nullptr;
+    QAction *Btn_Hakkinda = nullptr;
+    QAction *Btn_Cikis = nullptr;
+
+    // Drop-down menus.
+    QMenu *pm_yazdir = nullptr;
+    QMenu *pm_tanimlar = nullptr;
+    QAction *Mn_Nevi_Tanimlari = nullptr;
+    QAction *Mn_Personel_Tanimlari = nullptr;
+    QAction *Mn_Banka_Tanimlari = nullptr;
+    QAction *Mn_Kullanici_Tanimlari = nullptr;
+    QAction *Mn_Sirketim = nullptr;
+
+    // Left panel.
+    QSplitter *Splitter = nullptr;
+    DataTree *Tree_Kart = nullptr;
+    QMenu *pm_kart = nullptr;
+    QAction *Mn_Kredi_Kartlari = nullptr;
+    QAction *Mn_Ek_Kartlari_Gizle = nullptr;
+    QAction *Mn_Tum_Kartlar = nullptr;
+    BandedGrid *Grid_Dagilim = nullptr;
+
+    // Right side.
+    QTabWidget *Pc_Ana = nullptr;
+    QTabWidget *Pc_Kart = nullptr;
+
+    // Detail panel.
+    QLineEdit *Edt_Kart_Aciklama = nullptr;
+    QLineEdit *Edt_Kart_Turu = nullptr;
+    QLineEdit *Edt_Kart_No = nullptr;
+    QLineEdit *Edt_Kart_Limiti = nullptr;
+    QLabel *Lbl_Hesap_Kesim = nullptr;
+    QLabel *Lbl_Hesap_Kesim_Kalan = nullptr;
+    QLabel *Lbl_Son_Odeme = nullptr;
+    QLabel *Lbl_Son_Odeme_Kalan = nullptr;
+    QLineEdit *Edt_Harcamalar = nullptr;
+    QLineEdit *Edt_Odemeler = nullptr;
+    QLineEdit *Edt_Bakiye = nullptr;
+    QLineEdit *Edt_Acik_Limit = nullptr;
+    QLineEdit *Edt_Banka_Adi = nullptr;
+    QLineEdit *Edt_Kart_Adi = nullptr;
+    QLineEdit *Edt_Kart_Sahibi = nullptr;
+
+    // Period boxes of the spending and the payment list.
+    DateEdit *Edt_Harcama_Baslangic = nullptr;
+    DateEdit *Edt_Harcama_Bitis = nullptr;
+    DateEdit *Edt_Odeme_Baslangic = nullptr;
+    DateEdit *Edt_Odeme_Bitis = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildToolBar();
+    QWidget *buildLeftPanel();
+    QWidget *buildRightSide();
+    QWidget *buildDetailPanel();
+    QWidget *buildPeriodGroup(const QString &title, DateEdit *&from, DateEdit *&to);
+    void coverWorkArea();
+    void fillDetailPanel();
+    void showMainTab(int tab, int innerTab = -1);
+
+    void kullaniciTanimlari();
+    void sirketim();
+    void uyari();
+    void hakkinda();
+
+    TFrm_DataModule_Firma &m_registry;
+    TFrm_DataModule &m_dm;
+    TFrm_DataModule_Rapor &m_reports;
+    Settings m_settings;
+    QDate m_today;
+    bool m_shownOnce = false;
+};
