@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// The product and its maker as the login window, the about box and the application title name
+// them.
+namespace Product {
+
+inline QString name() { return QStringLiteral("Pelvora"); }
+inline QString version() { return QStringLiteral("1.0.3.3"); }
+// The application title.
+inline QString applicationTitle() { return QStringLiteral("Tarnel Pelvora 1.0.3.3"); }
+// The caption of the login window, with the version it has always shown.
+inline QString loginCaption() { return QStringLiteral("Tarnel Yazılım - Pelvora 1.0.3.1"); }
+inline QString maker() { return QStringLiteral("Tarnel Yazılım"); }
+inline QString makerWeb() { return QStringLiteral("https://www.tarnelyazilim.com.tr"); }
+inline QString makerMail() { return QStringLiteral("destek@tarnelyazilim.com.tr"); }
+
+} // namespace Product
