@@ -1,28 +1,189 @@
 #include "TFRMANAFORM.h"
 
+#include "CardListQueries.h"
+#include "TFRMHAKKINDA.h"
 #include "TFrm_Acilis_Uyari.h"
+#include "admin/Rights.h"
+#include "admin/TFrm_Firma_Tanimlari.h"
+#include "admin/TFrm_Kullanici.h"
+#include "calendar/StatementCalendar.h"
+#include "data/Formats.h"
 #include "data/TFrm_DataModule.h"
 #include "data/TFrm_DataModule_Firma.h"
+#include "ui/ActionGuard.h"
+#include "ui/BandedGrid.h"
+#include "ui/DataTree.h"
+#include "ui/Editors.h"
+#include "ui/Messages.h"
+#include "ui/Product.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCursor>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
+
 QPointer<TFRMANAFORM> mainWindow;
+// The start-up warning flag: DURUM as last read, kept when a later read finds no key.
 QString warningFlag;
+
+const QColor headerText(0x1f, 0x3a, 0x60);
+const QColor countBlue(0, 0, 255);
+const QColor countRed(255, 0, 0);
+
+// A toolbar picture: a rounded tile of the button's colour with a white sign on it.
+QIcon tileIcon(const QColor &colour, const QString &sign)
+{
+    QPixmap pixmap(64, 64);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fill(0, 0, 0, 64);
+    fill.setColorAt(0, colour.lighter(125));
+    fill.setColorAt(1, colour.darker(115));
+    painter.setPen(QPen(colour.darker(140), 2));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(3, 3, 58, 58), 12, 12);
+    QFont font = QApplication::font();
+    font.setBold(true);
+    font.setPixelSize(sign.size() > 1 ? 22 : 34);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(3, 3, 58, 58), Qt::AlignCenter, sign);
+    return QIcon(pixmap);
+}
+
+// The white strip over each side: a picture, a bold title and two lines of explanation.
+QFrame *headerPanel(const QIcon &icon, const QString &title, const QString &line1, const QString &line2,
+                    QWidget *parent)
+{
+    auto *panel = new QFrame(parent);
+    panel->setAutoFillBackground(true);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    panel->setPalette(palette);
+    panel->setFrameShape(QFrame::StyledPanel);
+
+    auto *picture = new QLabel(panel);
+    picture->setPixmap(icon.pixmap(36, 36));
+    auto *caption = new QLabel(title, panel);
+    QFont bold = caption->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() + 1);
+    caption->setFont(bold);
+    QPalette captionPalette = caption->palette();
+    captionPalette.setColor(QPalette::WindowText, headerText);
+    caption->setPalette(captionPalette);
+    auto *text = new QLabel(line1 + QLatin1Char('\n') + line2, panel);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    texts->addWidget(caption);
+    texts->addWidget(text);
+    auto *layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(8, 4, 8, 4);
+    layout->addWidget(picture, 0, Qt::AlignTop);
+    layout->addLayout(texts, 1);
+    return panel;
+}
+
+QLineEdit *readOnlyBox(QWidget *parent, Qt::Alignment alignment = Qt::AlignLeft)
+{
+    auto *box = new QLineEdit(parent);
+    box->setReadOnly(true);
+    box->setAlignment(alignment | Qt::AlignVCenter);
+    box->setFocusPolicy(Qt::ClickFocus);
+    return box;
+}
+
+QString moneyText(const QVariant &value)
+{
+    return value.isNull() ? QString() : Formats::money(value.toDouble());
+}
+
+std::optional<int> dayOf(const QVariant &value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const int day = value.toString().trimmed().toInt(&ok);
+    return ok ? std::optional<int>(day) : std::nullopt;
+}
+
+void setCountText(QLabel *label, const StatementCalendar::DateTexts &texts)
+{
+    label->setText(texts.countText);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, texts.colour == StatementCalendar::CountColour::Red ? countRed
+                                                                                               : countBlue);
+    label->setPalette(palette);
+}
+
 } // namespace
 
 TFRMANAFORM::TFRMANAFORM(TFrm_DataModule_Firma &registry, TFrm_DataModule &dm, TFrm_DataModule_Rapor &reports,
                          const Settings &settings, QWidget *parent)
-    : QMainWindow(parent), m_registry(registry), m_dm(dm), m_reports(reports), m_settings(settings)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_registry(registry), m_dm(dm), m_reports(reports), m_settings(settings)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Tarnel Pelvora 1.0.3.3"));
+    setWindowTitle(Product::applicationTitle());
+
+    // Numbers and dates in the program's own formats, whatever the system's settings:
+    // 1.234,50 and 05.03.2023.
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+
+    // A missing key keeps the flag as it was.
     if (const std::optional<bool> flag = m_settings.readStartupWarnings())
         warningFlag = *flag ? QStringLiteral("True") : QStringLiteral("False");
+
+    buildToolBar();
+
+    Splitter = new QSplitter(Qt::Horizontal, this);
+    Splitter->setChildrenCollapsible(true);
+    Splitter->addWidget(buildLeftPanel());
+    Splitter->addWidget(buildRightSide());
+    Splitter->setCollapsible(0, true);
+    Splitter->setCollapsible(1, false);
+    Splitter->setStretchFactor(1, 1);
+    Splitter->setSizes({244, 1000});
+    setCentralWidget(Splitter);
+
+    connect(&m_dm.Tbl_Kredi_Karti, &Dataset::currentRowChanged, this, [this] {
+        ActionGuard::run(this, [this] { selectedCardChanged(); });
+    });
+    connect(&m_dm.Tbl_Kredi_Karti, &Dataset::rowChanged, this, [this] { fillDetailPanel(); });
+    connect(&m_dm.Tbl_Kart_Bakiye, &Dataset::reset, this, [this] { fillDetailPanel(); });
+    connect(&m_dm.Tbl_Kart_Bakiye, &Dataset::rowChanged, this, [this] { fillDetailPanel(); });
+
+    coverWorkArea();
     mainWindow = this;
 }
 
-TFRMANAFORM::~TFRMANAFORM() = default;
+TFRMANAFORM::~TFRMANAFORM()
+{
+    if (mainWindow == this)
+        mainWindow = nullptr;
+}
 
 TFRMANAFORM *TFRMANAFORM::startUp(TFrm_DataModule_Firma &registry, TFrm_DataModule &dm,
                                   TFrm_DataModule_Rapor &reports, const Settings &settings)
@@ -30,13 +191,491 @@ TFRMANAFORM *TFRMANAFORM::startUp(TFrm_DataModule_Firma &registry, TFrm_DataModu
     auto *window = new TFRMANAFORM(registry, dm, reports, settings);
     window->show();
     if (warningFlag == QLatin1String("True"))
-        TFrm_Acilis_Uyari::execute(dm, settings, window);
+        TFrm_Acilis_Uyari::execute(dm, settings, window, window->m_today);
     return window;
 }
 
-TFRMANAFORM *TFRMANAFORM::instance() { return mainWindow; }
-const QString &TFRMANAFORM::startupWarningFlag() { return warningFlag; }
-QDate TFRMANAFORM::today() const { return m_today.isValid() ? m_today : QDate::currentDate(); }
-void TFRMANAFORM::programdanCikis() {}
-void TFRMANAFORM::selectedCardChanged() {}
-void TFRMANAFORM::showEvent(QShowEvent *event) { QMainWindow::showEvent(event); }
+TFRMANAFORM *TFRMANAFORM::instance()
+{
+    return mainWindow;
+}
+
+const QString &TFRMANAFORM::startupWarningFlag()
+{
+    return warningFlag;
+}
+
+QDate TFRMANAFORM::today() const
+{
+    return m_today.isValid() ? m_today : QDate::currentDate();
+}
+
+void TFRMANAFORM::buildToolBar()
+{
+    ToolBar = new QToolBar(this);
+    ToolBar->setMovable(false);
+    ToolBar->setFloatable(false);
+    ToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolBar->setIconSize(QSize(32, 32));
+    ToolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    addToolBar(Qt::TopToolBarArea, ToolBar);
+
+    const auto button = [this](const QString &caption, const QColor &colour, const QString &sign) {
+        QAction *action = ToolBar->addAction(tileIcon(colour, sign), caption);
+        action->setToolTip(caption);
+        action->setStatusTip(caption);
+        return action;
+    };
+    const QColor blue(0x2f, 0x6d, 0xb5), green(0x2e, 0x8b, 0x57), orange(0xd9, 0x7a, 0x1c),
+        purple(0x7b, 0x4f, 0xa6), grey(0x5a, 0x67, 0x78), red(0xc0, 0x39, 0x2b), teal(0x1b, 0x8a, 0x8f);
+
+    Btn_Kredi_Kartlari = button(QStringLiteral("Kredi Kartları"), blue, QStringLiteral("KK"));
+    ToolBar->addSeparator();
+    Btn_Harcamalar = button(QStringLiteral("Harcamalar"), red, QStringLiteral("−"));
+    Btn_Odemeler = button(QStringLiteral("Ödemeler"), green, QStringLiteral("+"));
+    ToolBar->addSeparator();
+    Btn_Kart_Arama = button(QStringLiteral("Kart Arama"), teal, QStringLiteral("?"));
+    ToolBar->addSeparator();
+    Btn_Islemler = button(QStringLiteral("İşlemler"), blue, QStringLiteral("İ"));
+    Btn_Analiz = button(QStringLiteral("Analiz"), purple, QStringLiteral("%"));
+    Btn_Toplamlar = button(QStringLiteral("Toplamlar"), orange, QStringLiteral("Σ"));
+    Btn_Hareketler = button(QStringLiteral("Hareketler"), teal, QStringLiteral("≡"));
+    ToolBar->addSeparator();
+    Btn_Excel = button(QStringLiteral("Excel'le Aktar"), green, QStringLiteral("XLS"));
+    Btn_Yazdir = button(QStringLiteral("Yazdır"), grey, QStringLiteral("P"));
+    ToolBar->addSeparator();
+    Btn_Uyari = button(QStringLiteral("Uyarı"), orange, QStringLiteral("!"));
+    Btn_Tanimlar = button(QStringLiteral("Tanımlar"), grey, QStringLiteral("T"));
+
+    auto *spacer = new QWidget(ToolBar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    ToolBar->addWidget(spacer);
+    Btn_Hakkinda = button(QStringLiteral("Hakkında"), blue, QStringLiteral("i"));
+    Btn_Cikis = button(QStringLiteral("Programdan Çıkış"), red, QStringLiteral("×"));
+
+    // The report menu; its reports come with the report menu itself.
+    pm_yazdir = new QMenu(this);
+    for (const char16_t *report : {u"Harcama Listesi", u"Ödeme Listesi", u"Kart Hesap Ekstresi", u"Taksit Genel Rapor",
+                                   u"Aylık Ödenecek Taksit Listesi", u"Genel Hareket Raporu", u"Genel Toplam Raporu"})
+        pm_yazdir->addAction(QString::fromUtf16(report))->setEnabled(false);
+    Btn_Yazdir->setMenu(pm_yazdir);
+
+    pm_tanimlar = new QMenu(this);
+    Mn_Nevi_Tanimlari = pm_tanimlar->addAction(QStringLiteral("Nevi Tanımları"));
+    Mn_Personel_Tanimlari = pm_tanimlar->addAction(QStringLiteral("Personel Tanımaları"));
+    Mn_Banka_Tanimlari = pm_tanimlar->addAction(QStringLiteral("Banka Tanımları"));
+    pm_tanimlar->addSeparator();
+    Mn_Kullanici_Tanimlari = pm_tanimlar->addAction(QStringLiteral("Kullanıcı Tanımları"));
+    Mn_Sirketim = pm_tanimlar->addAction(QStringLiteral("Şirketim"));
+    Btn_Tanimlar->setMenu(pm_tanimlar);
+    for (QAction *action : {Btn_Yazdir, Btn_Tanimlar})
+        if (auto *tool = qobject_cast<QToolButton *>(ToolBar->widgetForAction(action)))
+            tool->setPopupMode(QToolButton::MenuButtonPopup);
+
+    // The windows of the cards, the card search, the export and the reference lists are not
+    // part of this build yet: their commands stay disabled.
+    for (QAction *later : {Btn_Kredi_Kartlari, Btn_Kart_Arama, Btn_Excel, Mn_Nevi_Tanimlari, Mn_Personel_Tanimlari,
+                           Mn_Banka_Tanimlari})
+        later->setEnabled(false);
+
+    connect(Btn_Harcamalar, &QAction::triggered, this, [this] { showMainTab(SeciliKartIslemleri, HarcamaListesi); });
+    connect(Btn_Odemeler, &QAction::triggered, this, [this] { showMainTab(SeciliKartIslemleri, OdemeListesi); });
+    connect(Btn_Islemler, &QAction::triggered, this, [this] { showMainTab(SeciliKartIslemleri); });
+    connect(Btn_Analiz, &QAction::triggered, this, [this] { showMainTab(HesapKesimSonOdeme); });
+    connect(Btn_Toplamlar, &QAction::triggered, this, [this] { showMainTab(KartToplamRaporu); });
+    connect(Btn_Hareketler, &QAction::triggered, this, [this] { showMainTab(KartHareketleriTumu); });
+    connect(Btn_Yazdir, &QAction::triggered, this, [this] { pm_yazdir->popup(QCursor::pos()); });
+    connect(Btn_Tanimlar, &QAction::triggered, this, [this] { pm_tanimlar->popup(QCursor::pos()); });
+    connect(Btn_Uyari, &QAction::triggered, this, ActionGuard::wrap(this, [this] { uyari(); }));
+    connect(Btn_Hakkinda, &QAction::triggered, this, [this] { hakkinda(); });
+    connect(Btn_Cikis, &QAction::triggered, this, ActionGuard::wrap(this, [this] { programdanCikis(); }));
+    connect(Mn_Kullanici_Tanimlari, &QAction::triggered, this, ActionGuard::wrap(this, [this] { kullaniciTanimlari(); }));
+    connect(Mn_Sirketim, &QAction::triggered, this, ActionGuard::wrap(this, [this] { sirketim(); }));
+}
+
+QWidget *TFRMANAFORM::buildLeftPanel()
+{
+    auto *panel = new QWidget(this);
+    panel->setMinimumWidth(180);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(headerPanel(tileIcon(QColor(0x2f, 0x6d, 0xb5), QStringLiteral("KK")),
+                                  QStringLiteral("Kredi Kartlarım :"),
+                                  QStringLiteral("Kredi kartı bilgilerini tanımlayabilir "),
+                                  QStringLiteral("değişiklik yapabilirsiniz."), panel));
+
+    Tree_Kart = new DataTree(panel);
+    Tree_Kart->setDataSource(m_dm.Ds_Kredi_Karti,
+                             {QStringLiteral("ID"), QStringLiteral("EK_KART_ID"), QStringLiteral("KART_ACIKLAMA"),
+                              QStringLiteral("KART_NO")},
+                             QStringLiteral("Kredi Kartları Listesi"));
+    Tree_Kart->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(Tree_Kart, 1);
+
+    pm_kart = new QMenu(this);
+    Mn_Kredi_Kartlari = pm_kart->addAction(QStringLiteral("Kredi Kartları"));
+    Mn_Kredi_Kartlari->setEnabled(false); // the card definitions window comes with its own work
+    Mn_Ek_Kartlari_Gizle = pm_kart->addAction(QStringLiteral("Ek Kartları Gizle"));
+    Mn_Tum_Kartlar = pm_kart->addAction(QStringLiteral("Tüm Kartlar"));
+    connect(Mn_Ek_Kartlari_Gizle, &QAction::triggered, Tree_Kart, &QTreeView::collapseAll);
+    connect(Mn_Tum_Kartlar, &QAction::triggered, Tree_Kart, &QTreeView::expandAll);
+    connect(Tree_Kart, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { pm_kart->popup(Tree_Kart->viewport()->mapToGlobal(at)); });
+    // Supplementary cards are shown under their main card from the start.
+    connect(&m_dm.Tbl_Kredi_Karti, &Dataset::reset, Tree_Kart, &QTreeView::expandAll);
+
+    auto *distribution = new QWidget(panel);
+    distribution->setFixedHeight(275);
+    auto *distributionLayout = new QVBoxLayout(distribution);
+    distributionLayout->setContentsMargins(0, 0, 0, 0);
+    distributionLayout->setSpacing(0);
+    auto *band = new QLabel(QStringLiteral("Seçili Karta Ait Harcamalarınızın Dağılımı"), distribution);
+    band->setAlignment(Qt::AlignCenter);
+    band->setFrameShape(QFrame::StyledPanel);
+    band->setMinimumHeight(22);
+    QFont bold = band->font();
+    bold.setBold(true);
+    band->setFont(bold);
+    distributionLayout->addWidget(band);
+    Grid_Dagilim = new BandedGrid(distribution);
+    Grid_Dagilim->setDataSource(m_dm.Ds_Kart_Dagilim,
+                                {
+                                    {.caption = QStringLiteral("Nevi"), .field = QStringLiteral("NEVI"), .width = 120},
+                                    {.caption = QStringLiteral("Tutar"),
+                                     .field = QStringLiteral("DAGILIM"),
+                                     .width = 100,
+                                     .alignment = Qt::AlignRight,
+                                     .pattern = QStringLiteral(",0.00 ;-,0.00 "),
+                                     .footer = GridColumn::Footer::Sum,
+                                     .footerPattern = QStringLiteral(",0.00")},
+                                });
+    Grid_Dagilim->setFilterRowVisible(false);
+    Grid_Dagilim->setStretchColumns(true);
+    distributionLayout->addWidget(Grid_Dagilim, 1);
+    layout->addWidget(distribution);
+    return panel;
+}
+
+QWidget *TFRMANAFORM::buildRightSide()
+{
+    auto *side = new QWidget(this);
+    auto *layout = new QVBoxLayout(side);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(headerPanel(
+        tileIcon(QColor(0x2e, 0x8b, 0x57), QStringLiteral("₺")), QStringLiteral("Kredi Kartları Ödeme ve Harcamalar :"),
+        QStringLiteral("Kredi kartı ve ek kartlara ait harcama ve ödemeleri  işlemlerini yapabilirsiniz. "),
+        QStringLiteral("Kart hareketlerini inceleyebilir ve kartlara ait bakiyeleri takip edebilirsiniz."), side));
+
+    Pc_Ana = new QTabWidget(side);
+    auto *cardTab = new QWidget(Pc_Ana);
+    auto *cardLayout = new QVBoxLayout(cardTab);
+    cardLayout->setContentsMargins(2, 2, 2, 2);
+    cardLayout->addWidget(buildDetailPanel());
+
+    Pc_Kart = new QTabWidget(cardTab);
+    auto *spendingTab = new QWidget(Pc_Kart);
+    auto *spendingLayout = new QVBoxLayout(spendingTab);
+    spendingLayout->addWidget(
+        buildPeriodGroup(QStringLiteral(" Hesap Kesim Tarih Aralığı "), Edt_Harcama_Baslangic, Edt_Harcama_Bitis));
+    spendingLayout->addStretch(1);
+    auto *paymentTab = new QWidget(Pc_Kart);
+    auto *paymentLayout = new QVBoxLayout(paymentTab);
+    paymentLayout->addWidget(
+        buildPeriodGroup(QStringLiteral(" İşlem Tarih Aralığı "), Edt_Odeme_Baslangic, Edt_Odeme_Bitis));
+    paymentLayout->addStretch(1);
+    Pc_Kart->addTab(spendingTab, QStringLiteral("Harcama Listesi"));
+    Pc_Kart->addTab(paymentTab, QStringLiteral("Ödeme Listesi"));
+    Pc_Kart->addTab(new QWidget(Pc_Kart), QStringLiteral("Seçili Kart Hareketler"));
+    Pc_Kart->addTab(new QWidget(Pc_Kart), QStringLiteral("Seçili Kart Kalan Taksit"));
+    cardLayout->addWidget(Pc_Kart, 1);
+
+    Pc_Ana->addTab(cardTab, QStringLiteral("Seçili Kredi Kartı İşlemleri"));
+    for (const char16_t *caption : {u"Kart Hesap Kesim-Son Ödeme", u"Kart Toplam Raporu", u"Kart Hareketleri Tümü",
+                                    u"Kart Harcamaları Tümü", u"Kart Taksit Raporu"})
+        Pc_Ana->addTab(new QWidget(Pc_Ana), QString::fromUtf16(caption));
+    // Showing the card's own tab always starts on its spending list.
+    connect(Pc_Ana, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (tab == SeciliKartIslemleri)
+            Pc_Kart->setCurrentIndex(HarcamaListesi);
+    });
+    layout->addWidget(Pc_Ana, 1);
+    return side;
+}
+
+QWidget *TFRMANAFORM::buildDetailPanel()
+{
+    auto *panel = new QFrame(this);
+    panel->setFixedHeight(108);
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setAutoFillBackground(true);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    panel->setPalette(palette);
+
+    auto *grid = new QGridLayout(panel);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(2);
+    const auto label = [panel](const QString &text) { return new QLabel(text, panel); };
+
+    Edt_Kart_Aciklama = readOnlyBox(panel);
+    Edt_Kart_Turu = readOnlyBox(panel);
+    Edt_Kart_No = readOnlyBox(panel);
+    Edt_Kart_Limiti = readOnlyBox(panel, Qt::AlignRight);
+    Edt_Harcamalar = readOnlyBox(panel, Qt::AlignRight);
+    Edt_Odemeler = readOnlyBox(panel, Qt::AlignRight);
+    Edt_Bakiye = readOnlyBox(panel, Qt::AlignRight);
+    Edt_Acik_Limit = readOnlyBox(panel, Qt::AlignRight);
+    Edt_Banka_Adi = readOnlyBox(panel);
+    Edt_Kart_Adi = readOnlyBox(panel);
+    Edt_Kart_Sahibi = readOnlyBox(panel);
+
+    // First column: the card itself.
+    grid->addWidget(label(QStringLiteral("Kart Açıklama")), 0, 0);
+    grid->addWidget(Edt_Kart_Aciklama, 0, 1, 1, 2);
+    grid->addWidget(label(QStringLiteral("Kart Türü / No")), 1, 0);
+    grid->addWidget(Edt_Kart_Turu, 1, 1);
+    grid->addWidget(Edt_Kart_No, 1, 2);
+    grid->addWidget(label(QStringLiteral("Kart Limiti")), 2, 0);
+    grid->addWidget(Edt_Kart_Limiti, 2, 1);
+
+    // Second column: the next cut-off and due dates with the days left.
+    QFont bold = panel->font();
+    bold.setBold(true);
+    Lbl_Hesap_Kesim = label(QStringLiteral("Hesap Kesim Günü: "));
+    Lbl_Hesap_Kesim_Kalan = label(QString());
+    Lbl_Hesap_Kesim_Kalan->setFont(bold);
+    Lbl_Son_Odeme = label(QStringLiteral("Son Ödeme Günü: "));
+    Lbl_Son_Odeme_Kalan = label(QString());
+    Lbl_Son_Odeme_Kalan->setFont(bold);
+    auto *dates = new QVBoxLayout;
+    dates->setSpacing(1);
+    for (QLabel *line : {Lbl_Hesap_Kesim, Lbl_Hesap_Kesim_Kalan, Lbl_Son_Odeme, Lbl_Son_Odeme_Kalan})
+        dates->addWidget(line);
+    dates->addStretch(1);
+    grid->addLayout(dates, 0, 3, 4, 1);
+
+    // Third column: the card's totals over all its movements.
+    grid->addWidget(label(QStringLiteral("Harcamalar")), 0, 4);
+    grid->addWidget(Edt_Harcamalar, 0, 5);
+    grid->addWidget(label(QStringLiteral("Ödemeler")), 1, 4);
+    grid->addWidget(Edt_Odemeler, 1, 5);
+    grid->addWidget(label(QStringLiteral("Bakiye")), 2, 4);
+    grid->addWidget(Edt_Bakiye, 2, 5);
+    grid->addWidget(label(QStringLiteral("Açık Limit")), 3, 4);
+    grid->addWidget(Edt_Acik_Limit, 3, 5);
+
+    // Fourth column: bank, card name and holder.
+    grid->addWidget(label(QStringLiteral("Banka Adı")), 0, 6);
+    grid->addWidget(Edt_Banka_Adi, 0, 7);
+    grid->addWidget(label(QStringLiteral("Kart Adı")), 1, 6);
+    grid->addWidget(Edt_Kart_Adi, 1, 7);
+    grid->addWidget(label(QStringLiteral("Kart Sahibi")), 2, 6);
+    grid->addWidget(Edt_Kart_Sahibi, 2, 7);
+
+    grid->setColumnStretch(1, 2);
+    grid->setColumnStretch(2, 2);
+    grid->setColumnStretch(3, 3);
+    grid->setColumnStretch(5, 2);
+    grid->setColumnStretch(7, 3);
+    for (QLineEdit *box : {Edt_Kart_Aciklama, Edt_Kart_Turu, Edt_Kart_No, Edt_Kart_Limiti, Edt_Harcamalar, Edt_Odemeler,
+                           Edt_Bakiye, Edt_Acik_Limit, Edt_Banka_Adi, Edt_Kart_Adi, Edt_Kart_Sahibi})
+        box->setFixedHeight(22);
+    return panel;
+}
+
+QWidget *TFRMANAFORM::buildPeriodGroup(const QString &title, DateEdit *&from, DateEdit *&to)
+{
+    auto *group = new QGroupBox(title, this);
+    auto *layout = new QHBoxLayout(group);
+    from = new DateEdit(group);
+    to = new DateEdit(group);
+    from->setFixedWidth(100);
+    to->setFixedWidth(100);
+    auto *query = new QPushButton(QStringLiteral("Sorgula"), group);
+    auto *all = new QPushButton(QStringLiteral("Tümünü Listele"), group);
+    layout->addWidget(from);
+    layout->addWidget(new QLabel(QStringLiteral("ile"), group));
+    layout->addWidget(to);
+    layout->addWidget(new QLabel(QStringLiteral("arasında"), group));
+    layout->addWidget(query);
+    layout->addWidget(all);
+    layout->addStretch(1);
+
+    const bool spendings = from == Edt_Harcama_Baslangic;
+    const auto period = [from, to]() -> std::optional<StatementCalendar::Period> {
+        return StatementCalendar::Period{from->value().toDate(), to->value().toDate()};
+    };
+    connect(query, &QPushButton::clicked, this, ActionGuard::wrap(this, [this, spendings, period] {
+                if (!m_dm.Tbl_Kredi_Karti.isOpen())
+                    return;
+                if (spendings) {
+                    CardListQueries::spendings(m_dm, period());
+                    CardListQueries::distribution(m_dm, period());
+                } else {
+                    CardListQueries::payments(m_dm, period());
+                }
+            }));
+    connect(all, &QPushButton::clicked, this, ActionGuard::wrap(this, [this, spendings] {
+                if (!m_dm.Tbl_Kredi_Karti.isOpen())
+                    return;
+                if (spendings) {
+                    CardListQueries::spendings(m_dm, std::nullopt);
+                    CardListQueries::distribution(m_dm, std::nullopt);
+                } else {
+                    CardListQueries::payments(m_dm, std::nullopt);
+                }
+            }));
+    return group;
+}
+
+void TFRMANAFORM::coverWorkArea()
+{
+    QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // The frame the window manager adds is known only once the window is shown; until then the
+    // client area takes the whole work area.
+    const QMargins frame = isVisible() ? QMargins(geometry().left() - frameGeometry().left(),
+                                                  geometry().top() - frameGeometry().top(),
+                                                  frameGeometry().right() - geometry().right(),
+                                                  frameGeometry().bottom() - geometry().bottom())
+                                       : QMargins();
+    const QRect client = area.marginsRemoved(frame);
+    setFixedSize(client.size());
+    move(area.topLeft());
+}
+
+void TFRMANAFORM::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    coverWorkArea();
+    Pc_Ana->setCurrentIndex(SeciliKartIslemleri);
+    Pc_Kart->setCurrentIndex(HarcamaListesi);
+    ActionGuard::run(this, [this] {
+        m_dm.Tbl_Kredi_Karti.open();
+        m_dm.Tbl_Kart_Odeme.open();
+        m_dm.Tbl_Kart_Harcama.open();
+    });
+    Tree_Kart->setFocus();
+}
+
+void TFRMANAFORM::selectedCardChanged()
+{
+    Dataset &cards = m_dm.Tbl_Kredi_Karti;
+    if (!cards.isOpen())
+        return;
+    if (cards.currentRow() < 0) {
+        fillDetailPanel();
+        return;
+    }
+    const std::optional<int> cutOffDay = dayOf(cards.value(QStringLiteral("HESAP_KESIM_TARIHI")));
+    const std::optional<int> dueDay = dayOf(cards.value(QStringLiteral("SON_ODEME_TARIHI")));
+    const QDate now = today();
+
+    // 1. The date lines.
+    const StatementCalendar::CardDateTexts texts = StatementCalendar::cardDateTexts(cutOffDay, dueDay, now);
+    Lbl_Hesap_Kesim->setText(texts.cutOff.dateLine);
+    setCountText(Lbl_Hesap_Kesim_Kalan, texts.cutOff);
+    Lbl_Son_Odeme->setText(texts.due.dateLine);
+    setCountText(Lbl_Son_Odeme_Kalan, texts.due);
+
+    // 2. The period boxes of the spending and the payment list.
+    const std::optional<StatementCalendar::Period> period = StatementCalendar::listPeriod(cutOffDay, now);
+    for (auto [from, to] : {std::pair{Edt_Harcama_Baslangic, Edt_Harcama_Bitis},
+                            std::pair{Edt_Odeme_Baslangic, Edt_Odeme_Bitis}}) {
+        from->setValue(period ? QVariant(period->from) : QVariant());
+        to->setValue(period ? QVariant(period->to) : QVariant());
+    }
+
+    // 3 and 4. The spending list and the distribution for that period; a card without a
+    // usable cut-off day has no period, and its lists show every spending.
+    CardListQueries::spendings(m_dm, period);
+    CardListQueries::distribution(m_dm, period);
+
+    // 5. The card's totals.
+    m_dm.Tbl_Kart_Bakiye.close();
+    m_dm.Tbl_Kart_Bakiye.open();
+    fillDetailPanel();
+}
+
+void TFRMANAFORM::fillDetailPanel()
+{
+    const Dataset &cards = m_dm.Tbl_Kredi_Karti;
+    const bool card = cards.isOpen() && cards.currentRow() >= 0;
+    const auto text = [&](const char *field) {
+        return card ? cards.value(QString::fromLatin1(field)).toString() : QString();
+    };
+    Edt_Kart_Aciklama->setText(text("KART_ACIKLAMA"));
+    Edt_Kart_Turu->setText(text("KART_TURU"));
+    Edt_Kart_No->setText(text("KART_NO"));
+    Edt_Kart_Limiti->setText(card ? moneyText(cards.value(QStringLiteral("KART_LIMITI"))) : QString());
+    Edt_Banka_Adi->setText(text("BANKA_ADI"));
+    Edt_Kart_Adi->setText(text("KART_ADI"));
+    Edt_Kart_Sahibi->setText(text("KART_SAHIBI"));
+    if (!card) {
+        Lbl_Hesap_Kesim->setText(QStringLiteral("Hesap Kesim Günü: "));
+        Lbl_Hesap_Kesim_Kalan->clear();
+        Lbl_Son_Odeme->setText(QStringLiteral("Son Ödeme Günü: "));
+        Lbl_Son_Odeme_Kalan->clear();
+    }
+
+    // A card without movements has no totals row: the four boxes stay empty.
+    const Dataset &totals = m_dm.Tbl_Kart_Bakiye;
+    const bool hasTotals = card && totals.isOpen() && totals.currentRow() >= 0;
+    const auto total = [&](const char *field) {
+        return hasTotals ? moneyText(totals.value(QString::fromLatin1(field))) : QString();
+    };
+    Edt_Harcamalar->setText(total("HARCAMA"));
+    Edt_Odemeler->setText(total("ODEME"));
+    Edt_Bakiye->setText(total("BAKIYE"));
+    Edt_Acik_Limit->setText(total("ACIKLIMIT"));
+}
+
+void TFRMANAFORM::showMainTab(int tab, int innerTab)
+{
+    Pc_Ana->setCurrentIndex(tab);
+    if (innerTab >= 0)
+        Pc_Kart->setCurrentIndex(innerTab);
+}
+
+void TFRMANAFORM::programdanCikis()
+{
+    if (!Messages::question(this, QStringLiteral("Uyarı"), QStringLiteral("Programdan çıkmak istiyor musunuz?")))
+        return;
+    // Closing the connection commits whatever is still pending on it.
+    m_dm.Database.close();
+    close();
+}
+
+void TFRMANAFORM::kullaniciTanimlari()
+{
+    if (!Rights::check(this, m_registry.Tbl_Kullanicilar, Rights::DefinitionsMenu, u"Kullanıcı Tanımları"))
+        return;
+    // The users window deletes itself when it closes.
+    auto *window = new TFrm_Kullanici(m_registry, this);
+    window->exec();
+}
+
+void TFRMANAFORM::sirketim()
+{
+    if (!Rights::check(this, m_registry.Tbl_Kullanicilar, Rights::DefinitionsMenu, u"Şirketim"))
+        return;
+    TFrm_Firma_Tanimlari::execute(m_registry, m_settings, this);
+}
+
+void TFRMANAFORM::uyari()
+{
+    TFrm_Acilis_Uyari::execute(m_dm, m_settings, this, m_today);
+}
+
+void TFRMANAFORM::hakkinda()
+{
+    TFRMHAKKINDA::execute(this);
+}

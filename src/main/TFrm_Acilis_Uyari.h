@@ -8,8 +8,10 @@
 #include <QPointer>
 
 class QCheckBox;
+class QModelIndex;
 class QPushButton;
 class QTabWidget;
+class QTableView;
 class TFrm_DataModule;
 
 // The opening warnings window "Hesap Kesim ve Son Ödeme Günü Gelen Kartlar": the active cards
@@ -32,7 +34,30 @@ public:
     // The open window, or null.
     static TFrm_Acilis_Uyari *instance();
 
+    // Closing in any way (Kapat, the close box, Escape) writes the check box to Acilis.ini.
+    void done(int result) override;
+
     QTabWidget *PageControl = nullptr;
     QCheckBox *Chk_Acilis = nullptr;
     QPushButton *Btn_Kapat = nullptr;
+    // The grids of tab 0 (due today) and tab 1 (cut off today). Qt::UserRole of a row gives
+    // its card's ID.
+    QTableView *Grid_Son_Odeme = nullptr;
+    QTableView *Grid_Hesap_Kesim = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QDate today() const;
+    QTableView *gridOf(OpeningWarnings::Tab tab) const;
+    // Shows in the tab's grid the cards whose date for that tab is today.
+    void filter(OpeningWarnings::Tab tab);
+    void selectCard(const QModelIndex &index);
+
+    TFrm_DataModule &dm;
+    const Settings m_settings;
+    const QDate m_today;
+    QList<OpeningWarnings::Row> m_rows;
+    bool m_written = false;
 };
