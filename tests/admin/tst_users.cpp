@@ -30,6 +30,8 @@ private slots:
 
     void rightIsGrantedOnlyByExactTrue_data();
     void rightIsGrantedOnlyByExactTrue();
+    void everyGuardedActionNeedsItsOwnRight_data();
+    void everyGuardedActionNeedsItsOwnRight();
     void addedUserIsStoredWithAVerifiableHash();
     void cancelAfterAddLeavesNoUser();
     void deleteAsksAndNoKeepsTheUser();
@@ -149,6 +151,50 @@ void TestUsers::rightIsGrantedOnlyByExactTrue()
     m_module->IBDatabase.connection().execute("UPDATE KULLANICI SET EKLE = 'True'");
     user.refresh();
     QVERIFY(Rights::granted(user, Right::Ekle));
+}
+
+void TestUsers::everyGuardedActionNeedsItsOwnRight_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("action");
+    for (const Rights::Check &check : Rights::checks()) {
+        const QString place = QString::fromUtf16(check.place);
+        const QString action = QString::fromUtf16(check.action);
+        QTest::newRow(qPrintable(place + " / " + action)) << place << action;
+    }
+}
+
+// A user holding every right but the action's own is refused with the right's message; the
+// same user with only that right passes.
+void TestUsers::everyGuardedActionNeedsItsOwnRight()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, action);
+    const Rights::Check &check = Rights::checkOf(place, action);
+    addUser("ALİ", QVariant(), QVariant());
+    fb::Connection &connection = m_module->IBDatabase.connection();
+    // Every right but the action's own, or the action's own only.
+    const auto grant = [&](bool allButOwn) {
+        QStringList columns;
+        for (const Rights::Entry &entry : Rights::table())
+            columns << QString::fromLatin1(entry.column) + " = '"
+                           + ((entry.right == check.right) != allButOwn ? "True" : "False") + "'";
+        connection.execute("UPDATE KULLANICI SET " + columns.join(", "));
+    };
+    grant(true);
+    Dataset &user = m_module->Tbl_Kullanicilar;
+    user.open();
+
+    MessageRecorder messages;
+    QVERIFY(!Rights::check(nullptr, user, place, action));
+    QCOMPARE(messages.texts(), QStringList{check.right == Right::Yonetici ? "Giriş Yetkiniz Yok !" : "Yetkiniz Yok !"});
+    QCOMPARE(messages.last().kind, Messages::Kind::Warning);
+
+    grant(false);
+    user.refresh();
+    messages.clear();
+    QVERIFY(Rights::check(nullptr, user, place, action));
+    QVERIFY(messages.isEmpty());
 }
 
 void TestUsers::addedUserIsStoredWithAVerifiableHash()
