@@ -12,7 +12,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
-
 #include <array>
 
 namespace {
@@ -72,8 +71,8 @@ public:
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
-            && section < int(columns.size()))
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+            section < int(columns.size()))
             return QString::fromUtf16(columns.at(section).caption);
         return QAbstractTableModel::headerData(section, orientation, role);
     }
@@ -110,8 +109,8 @@ QTableView *newGrid(QWidget *parent)
 
 TFrm_Acilis_Uyari::TFrm_Acilis_Uyari(TFrm_DataModule &module, const Settings &settings,
                                      QWidget *parent, const QDate &today)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint)
     , dm(module)
     , m_settings(settings)
     , m_today(today)
@@ -220,7 +219,8 @@ void TFrm_Acilis_Uyari::done(int result)
     if (!m_written) {
         m_written = true;
         const bool showAtStart = Chk_Acilis->isChecked();
-        ActionGuard::run(this, [this, showAtStart] { m_settings.writeStartupWarnings(showAtStart); });
+        ActionGuard::run(this,
+                         [this, showAtStart] { m_settings.writeStartupWarnings(showAtStart); });
     }
     QDialog::done(result);
 }
