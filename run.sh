@@ -13,10 +13,12 @@ program=$root/build/bin/pelvora
 data=$root/demo-data
 admin=ADMIN
 
-if [[ ! -x $cli ]]; then
-    echo "build/bin/pelvora-cli derlenmedi; derleme çıktısına bakın." >&2
-    exit 1
-fi
+for built in "$cli" "$program"; do
+    if [[ ! -x $built ]]; then
+        echo "${built#"$root"/} derlenmedi; derleme çıktısına bakın." >&2
+        exit 1
+    fi
+done
 
 if [[ ! -d $data ]]; then
     password=$(head -c 9 /dev/urandom | base64)
@@ -32,29 +34,31 @@ if [[ ! -d $data ]]; then
     )
     chmod 600 "$data/GIRIS.txt"
     trap - EXIT
-    echo "Gösterim verisi hazır: demo-data/ (kullanıcı: $admin, şifre: $password)."
+    echo "Gösterim verisi hazır: demo-data/ (firma kodu: DEMO, kullanıcı: $admin, şifre: $password)."
     echo "Şifre demo-data/GIRIS.txt dosyasında da duruyor."
 fi
 
-if [[ -x $program ]]; then
-    # The program reads its data folder from Ayarlar/Db_Ayar.ini beside it.
-    ini=$root/build/bin/Ayarlar/Db_Ayar.ini
-    if ! grep -qs '^Veri Tabani Yol *=' "$ini"; then
-        value=$data
-        # A comma would split the value into a list; quoted, it stays one path.
-        if [[ $value == *[,\;\"\\]* ]]; then
-            value=${value//\\/\\\\}
-            value=\"${value//\"/\\\"}\"
-        fi
-        mkdir -p "${ini%/*}"
-        printf '[DB_YOL]\nVeri Tabani Yol=%s\n' "$value" >>"$ini"
+# The program reads its data folder from Ayarlar/Db_Ayar.ini beside it.
+ini=$root/build/bin/Ayarlar/Db_Ayar.ini
+if ! grep -qs '^Veri Tabani Yol *=' "$ini"; then
+    value=$data
+    # A comma would split the value into a list; quoted, it stays one path.
+    if [[ $value == *[,\;\"\\]* ]]; then
+        value=${value//\\/\\\\}
+        value=\"${value//\"/\\\"}\"
     fi
-    if [[ -z ${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-} ]]; then
-        echo "Pencereleri açacak bir ekran yok (DISPLAY boş); programı bir masaüstü oturumunda çalıştırın." >&2
-        exit 1
-    fi
-    exec "$program" "$@"
+    mkdir -p "${ini%/*}"
+    printf '[DB_YOL]\nVeri Tabani Yol=%s\n' "$value" >>"$ini"
 fi
 
-"$cli" kartlar "$data"
-echo "Program pencereleri henüz hazır değil; şimdilik kartların toplamları yukarıda listelendi."
+echo "Giriş bilgileri: demo-data/GIRIS.txt (firma kodu: DEMO)."
+if [[ -z ${DISPLAY:-}${WAYLAND_DISPLAY:-} && ${QT_QPA_PLATFORM:-} != offscreen ]]; then
+    echo "Pencereleri açacak bir ekran yok (DISPLAY boş): programı bir masaüstü oturumunda" >&2
+    echo "./run.sh ile çalıştırın." >&2
+    if command -v xvfb-run >/dev/null; then
+        echo "Şimdilik sanal bir ekranda (xvfb-run) başlatılıyor; Ctrl+C ile kapanır." >&2
+        exec xvfb-run -a -s "-screen 0 1366x768x24" "$program" "$@"
+    fi
+    exit 1
+fi
+exec "$program" "$@"

@@ -332,6 +332,7 @@ QWidget *TFRMANAFORM::buildLeftPanel()
     distributionLayout->setSpacing(0);
     auto *band = new QLabel(QStringLiteral("Seçili Karta Ait Harcamalarınızın Dağılımı"), distribution);
     band->setAlignment(Qt::AlignCenter);
+    band->setWordWrap(true);
     band->setFrameShape(QFrame::StyledPanel);
     band->setMinimumHeight(22);
     QFont bold = band->font();
@@ -476,12 +477,11 @@ QWidget *TFRMANAFORM::buildDetailPanel()
     grid->addWidget(Edt_Kart_Sahibi, 2, 7);
 
     grid->setColumnStretch(1, 2);
-    grid->setColumnStretch(2, 2);
+    grid->setColumnStretch(2, 3);
     grid->setColumnStretch(3, 3);
     grid->setColumnStretch(5, 2);
     grid->setColumnStretch(7, 3);
-    for (QLineEdit *box : {Edt_Kart_Aciklama, Edt_Kart_Turu, Edt_Kart_No, Edt_Kart_Limiti, Edt_Harcamalar, Edt_Odemeler,
-                           Edt_Bakiye, Edt_Acik_Limit, Edt_Banka_Adi, Edt_Kart_Adi, Edt_Kart_Sahibi})
+    for (QLineEdit *box : detailBoxes())
         box->setFixedHeight(22);
     return panel;
 }
@@ -636,6 +636,16 @@ void TFRMANAFORM::fillDetailPanel()
     Edt_Odemeler->setText(total("ODEME"));
     Edt_Bakiye->setText(total("BAKIYE"));
     Edt_Acik_Limit->setText(total("ACIKLIMIT"));
+
+    // A text longer than its box shows its beginning.
+    for (QLineEdit *box : detailBoxes())
+        box->setCursorPosition(0);
+}
+
+std::array<QLineEdit *, 11> TFRMANAFORM::detailBoxes() const
+{
+    return {Edt_Kart_Aciklama, Edt_Kart_Turu, Edt_Kart_No,  Edt_Kart_Limiti, Edt_Harcamalar, Edt_Odemeler,
+            Edt_Bakiye,        Edt_Acik_Limit, Edt_Banka_Adi, Edt_Kart_Adi,   Edt_Kart_Sahibi};
 }
 
 void TFRMANAFORM::showMainTab(int tab, int innerTab)

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <array>
 #include <optional>
 
 class BandedGrid;
@@ -152,6 +153,7 @@ private:
     QWidget *buildPeriodGroup(const QString &title, DateEdit *&from, DateEdit *&to);
     void coverWorkArea();
     void fillDetailPanel();
+    std::array<QLineEdit *, 11> detailBoxes() const;
     void showMainTab(int tab, int innerTab = -1);
 
     void kullaniciTanimlari();
