@@ -6,6 +6,7 @@
 #include "ui/ActionGuard.h"
 #include "ui/BandedGrid.h"
 #include "ui/Messages.h"
+#include "ui/Pictograms.h"
 #include "ui/VerticalGrid.h"
 
 #include <QDateTime>
@@ -47,9 +48,10 @@ TFrm_Firma_Tanimlari::TFrm_Firma_Tanimlari(TFrm_DataModule_Firma &dm, const Sett
                               {
                                   {.caption = QString(),
                                    .band = Band::Left,
-                                   .width = 20,
+                                   .width = 22,
                                    .sortable = false,
-                                   .readOnly = true},
+                                   .readOnly = true,
+                                   .icon = Pictograms::company()},
                                   {.caption = QStringLiteral("Firma Kodu"),
                                    .field = QStringLiteral("FIRMA_KODU"),
                                    .width = 80,

@@ -8,6 +8,7 @@
 #include "ui/EditorDelegate.h"
 #include "ui/Editors.h"
 #include "ui/Messages.h"
+#include "ui/Pictograms.h"
 #include "ui/VerticalGrid.h"
 
 #include <QHBoxLayout>
@@ -106,7 +107,7 @@ TFrm_Kullanici::TFrm_Kullanici(TFrm_DataModule_Firma &module, QWidget *parent)
     Grd_Kullanici_Listesi->setDataSource(
         dm.Ds_Kullanici,
         {
-            {.caption = QString(), .width = 20, .sortable = false},
+            {.caption = QString(), .width = 22, .sortable = false, .icon = Pictograms::user()},
             {.caption = QStringLiteral("Kullanıcı Adı"),
              .field = QStringLiteral("KULLANICI_ADI"),
              .width = 180},

@@ -15,6 +15,7 @@
 #include "ui/DataTree.h"
 #include "ui/Editors.h"
 #include "ui/Messages.h"
+#include "ui/Pictograms.h"
 #include "ui/Product.h"
 
 #include <QAction>
@@ -48,28 +49,6 @@ QString warningFlag;
 const QColor headerText(0x1f, 0x3a, 0x60);
 const QColor countBlue(0, 0, 255);
 const QColor countRed(255, 0, 0);
-
-// A toolbar picture: a rounded tile of the button's colour with a white sign on it.
-QIcon tileIcon(const QColor &colour, const QString &sign)
-{
-    QPixmap pixmap(64, 64);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient fill(0, 0, 0, 64);
-    fill.setColorAt(0, colour.lighter(125));
-    fill.setColorAt(1, colour.darker(115));
-    painter.setPen(QPen(colour.darker(140), 2));
-    painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(3, 3, 58, 58), 12, 12);
-    QFont font = QApplication::font();
-    font.setBold(true);
-    font.setPixelSize(sign.size() > 1 ? 22 : 34);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(3, 3, 58, 58), Qt::AlignCenter, sign);
-    return QIcon(pixmap);
-}
 
 // The white strip over each side: a picture, a bold title and two lines of explanation.
 QFrame *headerPanel(const QIcon &icon, const QString &title, const QString &line1, const QString &line2,
@@ -221,7 +200,7 @@ void TFRMANAFORM::buildToolBar()
     addToolBar(Qt::TopToolBarArea, ToolBar);
 
     const auto button = [this](const QString &caption, const QColor &colour, const QString &sign) {
-        QAction *action = ToolBar->addAction(tileIcon(colour, sign), caption);
+        QAction *action = ToolBar->addAction(Pictograms::tile(colour, sign), caption);
         action->setToolTip(caption);
         action->setStatusTip(caption);
         return action;
@@ -300,7 +279,7 @@ QWidget *TFRMANAFORM::buildLeftPanel()
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    layout->addWidget(headerPanel(tileIcon(QColor(0x2f, 0x6d, 0xb5), QStringLiteral("KK")),
+    layout->addWidget(headerPanel(Pictograms::tile(QColor(0x2f, 0x6d, 0xb5), QStringLiteral("KK")),
                                   QStringLiteral("Kredi Kartlarım :"),
                                   QStringLiteral("Kredi kartı bilgilerini tanımlayabilir "),
                                   QStringLiteral("değişiklik yapabilirsiniz."), panel));
@@ -365,7 +344,7 @@ QWidget *TFRMANAFORM::buildRightSide()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     layout->addWidget(headerPanel(
-        tileIcon(QColor(0x2e, 0x8b, 0x57), QStringLiteral("₺")), QStringLiteral("Kredi Kartları Ödeme ve Harcamalar :"),
+        Pictograms::tile(QColor(0x2e, 0x8b, 0x57), QStringLiteral("₺")), QStringLiteral("Kredi Kartları Ödeme ve Harcamalar :"),
         QStringLiteral("Kredi kartı ve ek kartlara ait harcama ve ödemeleri  işlemlerini yapabilirsiniz. "),
         QStringLiteral("Kart hareketlerini inceleyebilir ve kartlara ait bakiyeleri takip edebilirsiniz."), side));
 

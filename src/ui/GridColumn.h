@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QString>
 
 #include <functional>
@@ -36,6 +37,7 @@ struct GridColumn
     bool headerFilter = false; // a drop-down of the values present in the header
     bool readOnly = false;
     bool checkBox = false; // shown as a check box: 1 ticked, 0 greyed, empty unticked
+    QIcon icon{};          // shown in every cell of the column, before its text if any
     QString balancePlus{};
     QString balanceMinus{};
     // The editor of the in-place editing mode; one by the stored value's type when empty.

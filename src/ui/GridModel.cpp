@@ -340,6 +340,8 @@ QVariant GridModel::cellData(const GridColumn &declared, const DisplayFormat &fo
         return QVariant::fromValue(declared.alignment | Qt::AlignVCenter);
     case Qt::ForegroundRole:
         return declared.color.isValid() ? QVariant(declared.color) : QVariant();
+    case Qt::DecorationRole:
+        return declared.icon.isNull() ? QVariant() : QVariant(declared.icon);
     default:
         return {};
     }

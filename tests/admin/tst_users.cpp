@@ -5,6 +5,8 @@
 #include "data/fb/Runtime.h"
 #include "support/TestDatabases.h"
 #include "support/TestFolder.h"
+#include "ui/BandedGrid.h"
+#include "ui/GridModel.h"
 #include "ui/Messages.h"
 #include "ui/VerticalGrid.h"
 
@@ -241,6 +243,8 @@ void TestUsers::cancelAfterAddLeavesNoUser()
     QCOMPARE(m_module->Tbl_Kullanici.recordCount(), 1);
     QCOMPARE(storedUsers(), 1);
     QCOMPARE(storedUsers("VELİ"), 0);
+    // The list's first column shows a user icon on every row.
+    QVERIFY(!m_window->Grd_Kullanici_Listesi->model()->index(0, 0).data(Qt::DecorationRole).isNull());
 }
 
 void TestUsers::deleteAsksAndNoKeepsTheUser()
