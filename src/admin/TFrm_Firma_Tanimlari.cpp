@@ -173,6 +173,7 @@ void TFrm_Firma_Tanimlari::firmaDegistir()
 
 void TFrm_Firma_Tanimlari::tamam()
 {
+    Grid_Firma_Tanim->closeOpenEditor(true);
     Dataset &companies = m_dm.Tbl_Firma_Tanim;
     if (companies.value(QStringLiteral("FIRMA_KODU")).toString().isEmpty()) {
         Messages::plain(this, QStringLiteral("Firma Kodu boş bırakılamaz"));
@@ -200,6 +201,7 @@ void TFrm_Firma_Tanimlari::iptal()
 
 void TFrm_Firma_Tanimlari::kapat()
 {
+    Grid_Firma_Tanim->closeOpenEditor(true);
     Dataset &companies = m_dm.Tbl_Firma_Tanim;
     if (companies.state() == Dataset::State::Edit || companies.state() == Dataset::State::Insert) {
         if (Messages::question(
@@ -249,6 +251,7 @@ QString TFrm_Firma_Tanimlari::copyTemplate()
     } catch (const fb::Error &error) {
         Messages::warning(
             this, QStringLiteral("Firma veri tabanı oluşturulamadı:\n%1").arg(error.displayText()));
-        return DataFolder::companyStem(now);
+        // The company is saved all the same, under a name no other company's database has.
+        return DataFolder(m_dataFolder).freeStem(now);
     }
 }

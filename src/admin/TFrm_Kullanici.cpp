@@ -202,7 +202,9 @@ TFrm_Kullanici::TFrm_Kullanici(TFrm_DataModule_Firma &module, QWidget *parent)
             [this](const QString &text) { Messages::failure(this, text); });
 
     endEditing();
-    ActionGuard::run(this, [this] { dm.Tbl_Kullanici.open(); });
+    // A list that cannot be read leaves the constructor: the caller's guard reports it and no
+    // window opens that could not be closed.
+    dm.Tbl_Kullanici.open();
 }
 
 TFrm_Kullanici::~TFrm_Kullanici()
@@ -258,7 +260,7 @@ void TFrm_Kullanici::kullaniciSil()
 
 void TFrm_Kullanici::tamam()
 {
-    closeOpenEditor(true);
+    Grd_Kullanici_Tanimlari->closeOpenEditor(true);
     Dataset &users = dm.Tbl_Kullanici;
     if (users.value(QStringLiteral("KULLANICI_ADI")).toString().isEmpty()) {
         Messages::plain(this, QStringLiteral("Kullanıcı Adı boş bırakılamaz"));
@@ -277,7 +279,7 @@ void TFrm_Kullanici::tamam()
 
 void TFrm_Kullanici::iptal()
 {
-    closeOpenEditor(false);
+    Grd_Kullanici_Tanimlari->closeOpenEditor(false);
     Dataset &users = dm.Tbl_Kullanici;
     if (users.state() == Dataset::State::Edit || users.state() == Dataset::State::Insert)
         users.cancel();
@@ -288,7 +290,7 @@ void TFrm_Kullanici::iptal()
 
 void TFrm_Kullanici::kapat()
 {
-    closeOpenEditor(true);
+    Grd_Kullanici_Tanimlari->closeOpenEditor(true);
     Dataset &users = dm.Tbl_Kullanici;
     if (users.isEmpty()) {
         Messages::plain(this, QStringLiteral("Kullanıcı ekleyiniz"));
@@ -328,20 +330,6 @@ void TFrm_Kullanici::endEditing()
 
 // A value still in the form's open editor goes into the row before it is checked or stored,
 // as when the focus leaves the editor for a button; a cancel drops it instead.
-void TFrm_Kullanici::closeOpenEditor(bool commit)
-{
-    const QModelIndex current = Grd_Kullanici_Tanimlari->currentIndex();
-    if (!current.isValid())
-        return;
-    QWidget *editor = Grd_Kullanici_Tanimlari->indexWidget(current);
-    if (!editor)
-        return;
-    QAbstractItemDelegate *delegate = Grd_Kullanici_Tanimlari->itemDelegateForIndex(current);
-    if (commit)
-        emit delegate->commitData(editor);
-    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
-}
-
 void TFrm_Kullanici::reopenUsers()
 {
     dm.Tbl_Kullanici.refresh();
@@ -359,8 +347,10 @@ void TFrm_Kullanici::refreshLoggedInUser()
         loggedIn.currentRow() >= 0 ? loggedIn.value(QStringLiteral("ID")) : QVariant();
     loggedIn.close();
     loggedIn.open();
-    if (!id.isNull())
-        loggedIn.locate(QStringLiteral("ID"), id);
+    // A logged-in user whose row is gone (deleted here or by another copy of the program) keeps
+    // no rights: the list is left closed rather than on someone else's row.
+    if (id.isNull() || !loggedIn.locate(QStringLiteral("ID"), id))
+        loggedIn.close();
 }
 
 #include "TFrm_Kullanici.moc"

@@ -52,7 +52,6 @@ private:
 
     void beginEditing();
     void endEditing();
-    void closeOpenEditor(bool commit);
     void reopenUsers();
     void refreshLoggedInUser();
 

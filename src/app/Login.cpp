@@ -5,6 +5,7 @@
 #include "data/DataFolder.h"
 #include "data/PasswordHash.h"
 #include "data/TFrm_DataModule_Firma.h"
+#include "data/fb/Error.h"
 
 namespace {
 
@@ -79,13 +80,20 @@ void Login::replaceByHash(const QVariant &userId, const QString &password)
 {
     // Only the plain value just checked is replaced: a password changed meanwhile by another
     // copy of the program stays as that copy stored it.
+    // The login does not depend on it: when another copy of the program holds the row (an
+    // unsaved change in its users window), the password stays as it is until a later login.
     DataConnection &database = m_registry.IBDatabase;
-    database.connection().execute(
-        QStringLiteral("UPDATE KULLANICI SET SIFRE = :HASH WHERE ID = :ID AND SIFRE = :PLAIN"),
-        {{QStringLiteral("HASH"), PasswordHash::hash(password)},
-         {QStringLiteral("ID"), userId},
-         {QStringLiteral("PLAIN"), password}});
-    database.commitRetaining();
+    try {
+        database.connection().execute(
+            QStringLiteral("UPDATE KULLANICI SET SIFRE = :HASH WHERE ID = :ID AND SIFRE = :PLAIN"),
+            {{QStringLiteral("HASH"), PasswordHash::hash(password)},
+             {QStringLiteral("ID"), userId},
+             {QStringLiteral("PLAIN"), password}});
+        database.commitRetaining();
+    } catch (const fb::Error &) {
+        database.rollbackRetaining();
+        return;
+    }
 
     // The user's row as stored now; the dataset stays on the logged-in user.
     Dataset &users = m_registry.Tbl_Kullanicilar;

@@ -59,7 +59,10 @@ int main(int argc, char *argv[])
     const int terminationSignals = fb::Runtime::blockTerminationSignals();
 
     QApplication application(argc, argv);
-    QApplication::setApplicationDisplayName(Product::applicationTitle());
+    // The application's title is the main window's caption: a display name would be appended
+    // to every window's caption on X11 and Wayland.
+    QApplication::setApplicationName(QStringLiteral("pelvora"));
+    QApplication::setApplicationVersion(Product::version());
     Messages::installTurkishTranslation(application);
     if (!fb::Runtime::configure())
         qWarning(

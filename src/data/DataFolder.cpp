@@ -58,18 +58,30 @@ QString DataFolder::companyStem(const QDateTime &moment)
     return moment.toString(QStringLiteral("yyyy_HH_mm_ss"));
 }
 
-QString DataFolder::copyTemplate(const QDateTime &moment) const
+QString DataFolder::freeStem(const QDateTime &moment) const
 {
     const QString base = companyStem(moment);
     QString stem = base;
     for (int suffix = 2; QFileInfo::exists(companyDatabase(stem)); ++suffix)
         stem = base + QStringLiteral("_%1").arg(suffix);
-    QFile source(templateDatabase());
-    // QFile::copy never overwrites an existing target.
-    if (!source.copy(m_path + QLatin1Char('/') + stem + extension))
-        throw fb::Error(QStringLiteral("Boş veri tabanı kopyalanamadı (%1): %2")
-                            .arg(templateDatabase(), source.errorString()));
     return stem;
+}
+
+QString DataFolder::copyTemplate(const QDateTime &moment) const
+{
+    QFile source(templateDatabase());
+    // Another copy of the program may take the free name between the look and the copy: the
+    // copy then fails on the existing file (QFile::copy never overwrites), and the next free
+    // name is tried.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString stem = freeStem(moment);
+        if (source.copy(m_path + QLatin1Char('/') + stem + extension))
+            return stem;
+        if (!source.exists() || !QFileInfo::exists(companyDatabase(stem)))
+            break;
+    }
+    throw fb::Error(QStringLiteral("Boş veri tabanı kopyalanamadı (%1): %2")
+                        .arg(templateDatabase(), source.errorString()));
 }
 
 QList<DataFolder::Company> DataFolder::companies(const ConnectionSettings &connection) const

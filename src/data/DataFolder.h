@@ -24,6 +24,8 @@ public:
 
     // Year, hour, minute and second joined by underscores: 13 characters ("2023_09_05_07").
     static QString companyStem(const QDateTime &moment);
+    // The stem of `moment`, with "_2", "_3", ... appended while a database of that name exists.
+    QString freeStem(const QDateTime &moment) const;
     // Copies the template to a new company file named after `moment`. An existing file is never
     // replaced: when the stem is taken, "_2", "_3", ... is appended. Returns the stem used;
     // throws fb::Error with the file's own error text when the copy fails.

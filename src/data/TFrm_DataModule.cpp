@@ -58,19 +58,18 @@ TFrm_DataModule::TFrm_DataModule(QObject *parent)
                                    QStringLiteral("WHERE KART_ID=:ID"),
                                    QStringLiteral("group by nevi")});
     Tbl_Kart_Dagilim.setMaster(&Tbl_Kredi_Karti);
+    // The card's sums are taken over its movements alone and the card's columns joined to the
+    // one row: grouping the joined rows by the card's text columns made the engine sort every
+    // movement with those columns at full width (three times slower on a busy card).
     Tbl_Kart_Bakiye.setSelectSql(
-        {QStringLiteral("select"), QStringLiteral("KART_ID,kredi_karti.kart_aciklama,"),
+        {QStringLiteral("select"), QStringLiteral("t.kart_id, kredi_karti.kart_aciklama,"),
          QStringLiteral("kredi_karti.kart_no,"), QStringLiteral("kredi_karti.kart_limiti,"),
-         QStringLiteral("sum(harcama) as harcama,"), QStringLiteral("sum(odeme) as odeme,"),
-         QStringLiteral("sum(odeme-harcama) as bakiye,"),
-         QStringLiteral("kredi_karti.kart_limiti-sum(harcama-odeme) as aciklimit"),
-         QStringLiteral("from kredi_kart_hareket"),
-         QStringLiteral(
-             "left outer join kredi_karti on (kredi_kart_hareket.kart_id = kredi_karti.id)"),
-         QStringLiteral("where KART_ID=:ID"),
-         QStringLiteral(
-             "group by "
-             "kart_id,kredi_karti.kart_aciklama,kredi_karti.kart_no,kredi_karti.kart_limiti")});
+         QStringLiteral("t.harcama, t.odeme, t.bakiye,"),
+         QStringLiteral("kredi_karti.kart_limiti-(t.harcama-t.odeme) as aciklimit"),
+         QStringLiteral("from (select kart_id, sum(harcama) as harcama, sum(odeme) as odeme,"),
+         QStringLiteral("      sum(odeme-harcama) as bakiye"),
+         QStringLiteral("      from kredi_kart_hareket where KART_ID=:ID group by kart_id) t"),
+         QStringLiteral("left outer join kredi_karti on (t.kart_id = kredi_karti.id)")});
     Tbl_Kart_Bakiye.setMaster(&Tbl_Kredi_Karti);
     Tbl_Kart_Hesap.setSelectSql(
         {QStringLiteral("select"), QStringLiteral("kart_id,"),

@@ -7,7 +7,9 @@ namespace {
 void reopen(Dataset &dataset, const QStringList &lines, const QVariantMap &parameters)
 {
     dataset.close();
-    dataset.setSelectSql(lines);
+    // The same statement again keeps its prepared form: only the card and the dates change.
+    if (dataset.selectSql() != lines)
+        dataset.setSelectSql(lines);
     for (auto it = parameters.begin(); it != parameters.end(); ++it)
         dataset.setParameter(it.key(), it.value());
     dataset.prepare();

@@ -169,8 +169,10 @@ TFRMANAFORM *TFRMANAFORM::startUp(TFrm_DataModule_Firma &registry, TFrm_DataModu
 {
     auto *window = new TFRMANAFORM(registry, dm, reports, settings);
     window->show();
+    // A warnings list that cannot be built is reported; the program goes on with its main
+    // window.
     if (warningFlag == QLatin1String("True"))
-        TFrm_Acilis_Uyari::execute(dm, settings, window, window->m_today);
+        ActionGuard::run(window, [&] { TFrm_Acilis_Uyari::execute(dm, settings, window, window->m_today); });
     return window;
 }
 
@@ -510,22 +512,39 @@ QWidget *TFRMANAFORM::buildPeriodGroup(const QString &title, DateEdit *&from, Da
     return group;
 }
 
+QMargins TFRMANAFORM::frameMargins() const
+{
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
+}
+
 void TFRMANAFORM::coverWorkArea()
 {
     QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    // The frame the window manager adds is known only once the window is shown; until then the
-    // client area takes the whole work area.
-    const QMargins frame = isVisible() ? QMargins(geometry().left() - frameGeometry().left(),
-                                                  geometry().top() - frameGeometry().top(),
-                                                  frameGeometry().right() - geometry().right(),
-                                                  frameGeometry().bottom() - geometry().bottom())
-                                       : QMargins();
-    const QRect client = area.marginsRemoved(frame);
-    setFixedSize(client.size());
+    // The frame the window manager adds is known only once the window is shown (and on X11
+    // a little later still); until then the client area takes the whole work area.
+    m_frame = isVisible() ? frameMargins() : QMargins();
+    setFixedSize(area.marginsRemoved(m_frame).size());
     move(area.topLeft());
+}
+
+void TFRMANAFORM::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    if (m_shownOnce && frameMargins() != m_frame)
+        coverWorkArea();
+}
+
+void TFRMANAFORM::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (m_shownOnce && frameMargins() != m_frame)
+        coverWorkArea();
 }
 
 void TFRMANAFORM::showEvent(QShowEvent *event)

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QMainWindow>
+#include <QMargins>
 #include <QPointer>
 
 #include <array>
@@ -144,6 +145,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildToolBar();
@@ -152,6 +155,7 @@ private:
     QWidget *buildDetailPanel();
     QWidget *buildPeriodGroup(const QString &title, DateEdit *&from, DateEdit *&to);
     void coverWorkArea();
+    QMargins frameMargins() const;
     void fillDetailPanel();
     std::array<QLineEdit *, 11> detailBoxes() const;
     void showMainTab(int tab, int innerTab = -1);
@@ -167,4 +171,5 @@ private:
     Settings m_settings;
     QDate m_today;
     bool m_shownOnce = false;
+    QMargins m_frame; // the window manager's frame the size was last computed with
 };

@@ -1,5 +1,6 @@
 #include "DataTree.h"
 
+#include "ActionGuard.h"
 #include "GridModel.h"
 #include "TurkishText.h"
 #include "data/DataSource.h"
@@ -345,9 +346,15 @@ void DataTree::currentChanged(const QModelIndex &current, const QModelIndex &pre
         return;
     const int row = m_model->datasetRow(current);
     if (!m_syncing && m_source) {
+        // Moving the row re-reads its details; a failure there is shown, and the tree stays
+        // where the dataset is.
         m_syncing = true;
-        m_source->dataset().setCurrentRow(row);
+        const bool moved = ActionGuard::run(this, [&] { m_source->dataset().setCurrentRow(row); });
         m_syncing = false;
+        if (!moved) {
+            followDataset(m_source->dataset().currentRow());
+            return;
+        }
     }
     emit focusedRowChanged(row);
 }

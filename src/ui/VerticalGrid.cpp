@@ -239,6 +239,20 @@ void VerticalGrid::focusRow(int row)
     openEditorLater();
 }
 
+void VerticalGrid::closeOpenEditor(bool commit)
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    QWidget *editor = indexWidget(current);
+    if (!editor)
+        return;
+    QAbstractItemDelegate *delegate = itemDelegateForIndex(current);
+    if (commit)
+        emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 int VerticalGrid::focusedRow() const
 {
     return currentIndex().isValid() ? currentIndex().row() : -1;

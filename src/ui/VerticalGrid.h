@@ -55,6 +55,9 @@ public:
 
     // Focuses a value row and opens its editor.
     void focusRow(int row);
+    // Closes the editor open on the focused row, putting its value into the dataset first when
+    // `commit` is set: a window's OK and cancel buttons call it before they post or cancel.
+    void closeOpenEditor(bool commit);
     int focusedRow() const;
     // What a value row shows.
     QString text(int row) const;

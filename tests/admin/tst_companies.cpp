@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
+#include <QFileInfo>
 #include <QTest>
 #include <memory>
 
@@ -271,7 +272,11 @@ void TestCompanies::aFailedCopyIsReportedAndTheCompanySaved()
     const QList<DataFolder::Company> stored = storedCompanies();
     QCOMPARE(stored.size(), 2);
     QCOMPARE(stored.last().code, QStringLiteral("YENİ"));
-    QCOMPARE(stored.last().stem.size(), 13);
+    // Saved under a name of its own: never another company's database (the first company was
+    // made in the same second and holds the plain stem).
+    QVERIFY2(stored.last().stem.size() >= 13, qPrintable(stored.last().stem));
+    QVERIFY(stored.last().stem != stored.first().stem);
+    QVERIFY(!QFileInfo::exists(DataFolder(dataPath()).companyDatabase(stored.last().stem)));
     QVERIFY(!m_window->Btn_Tamam->isEnabled());
 }
 

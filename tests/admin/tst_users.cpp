@@ -42,6 +42,7 @@ private slots:
     void closingWhileEditingAsksWhetherToSave();
     void closingWithoutUsersIsRefused();
     void ownRightRemovedAppliesAtTheNextCheck();
+    void deletedLoggedInUserKeepsNoRights();
 
 private:
     qint64 addUser(const QString &name, const QVariant &ekle, const QVariant &yonetici);
@@ -354,6 +355,30 @@ void TestUsers::ownRightRemovedAppliesAtTheNextCheck()
     QVERIFY(!Rights::check(nullptr, loggedIn, Right::Yonetici));
     QCOMPARE(messages.last().text, QString("Giriş Yetkiniz Yok !"));
     QVERIFY(Rights::granted(loggedIn, Right::Ekle));
+}
+
+// The logged-in user deletes his own row and saves another user: the list of the logged-in
+// user does not fall onto someone else's row; every right is denied.
+void TestUsers::deletedLoggedInUserKeepsNoRights()
+{
+    addUser("AYŞE", "True", "True");
+    addUser("ALİ", "True", "True");
+    Dataset &loggedIn = m_module->Tbl_Kullanicilar;
+    loggedIn.open();
+    QVERIFY(loggedIn.locate("KULLANICI_ADI", "ALİ"));
+    MessageRecorder messages;
+    messages.answer({true});
+    openWindow();
+    QVERIFY(m_module->Tbl_Kullanici.locate("KULLANICI_ADI", "ALİ"));
+    m_window->Btn_Kullanici_Sil->click();
+    QVERIFY(m_module->Tbl_Kullanici.locate("KULLANICI_ADI", "AYŞE"));
+    m_window->Btn_Kullanici_Degistir->click();
+    m_window->Btn_Tamam->click();
+    QCOMPARE(messages.texts(), QStringList{"Kullanıcı kaydını silmek istiyor musunuz ?"});
+
+    QCOMPARE(storedUsers("ALİ"), 0);
+    for (const Rights::Entry &entry : Rights::table())
+        QVERIFY(!Rights::granted(loggedIn, entry.right));
 }
 
 QTEST_MAIN(TestUsers)

@@ -50,6 +50,7 @@ private slots:
     void missingRegistryShowsTheErrorAndOpensEmpty();
     void missingCompanyDatabaseLeavesTheLoginOpen();
     void plainStoredPasswordIsReplacedByItsHash();
+    void plainPasswordOfALockedRowStillLogsIn();
     void keysMoveTheFocus_data();
     void keysMoveTheFocus();
     void enterLogsIn_data();
@@ -505,6 +506,27 @@ void TestLogin::plainStoredPasswordIsReplacedByItsHash()
             .selectValue("SELECT SIFRE FROM KULLANICI WHERE KULLANICI_ADI = :AD", {{"AD", "ALİ"}})
             .toString(),
         m_hash);
+}
+
+// Another copy of the program holds the user's row with an unsaved change: the password is
+// left as it is for a later login, and this login goes through.
+void TestLogin::plainPasswordOfALockedRowStillLogsIn()
+{
+    fb::Connection other;
+    other.open(TestDatabases::parameters(m_data + "/FIRMA.FDB"));
+    other.execute("UPDATE KULLANICI SET EKLE = 'True' WHERE KULLANICI_ADI = 'VELİ'");
+
+    MessageRecorder messages;
+    openWindow();
+    fill("ABC", "VELİ", "Eski1");
+    m_window->Btn_Tamam->click();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.texts().join('\n')));
+    verifyLoggedIn("ABC", "VELİ");
+
+    other.rollbackRetaining();
+    QCOMPARE(other.selectValue("SELECT SIFRE FROM KULLANICI WHERE KULLANICI_ADI = 'VELİ'").toString(),
+             QStringLiteral("Eski1"));
+    other.close();
 }
 
 void TestLogin::keysMoveTheFocus_data()

@@ -4,6 +4,7 @@
 #include "data/TFrm_DataModule.h"
 #include "data/fb/Runtime.h"
 #include "ui/DataTree.h"
+#include "ui/Messages.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -35,6 +36,7 @@ private slots:
     void typingSearchesTheVisibleColumn_data();
     void typingSearchesTheVisibleColumn();
     void collapseAndExpandAll();
+    void failingDetailReadIsShownAndTheTreeStaysWithTheDataset();
 
 private:
     QString description(const QModelIndex &node) const { return node.data().toString(); }
@@ -109,6 +111,32 @@ void TestDataTree::focusedNodeAndCurrentRowFollowEachOther()
     // A click on the preview line selects the whole node.
     const QRect rect = m_tree->visualRect(m_tree->indexOfRow(cards.currentRow()));
     QVERIFY(rect.height() > m_tree->fontMetrics().height() * 3 / 2); // room for the preview line
+}
+
+// A detail whose re-read fails for card 1 (a division by zero in its statement): the click
+// shows the database's error instead of letting it into the event loop.
+void TestDataTree::failingDetailReadIsShownAndTheTreeStaysWithTheDataset()
+{
+    Dataset &cards = m_module->Tbl_Kredi_Karti;
+    QVERIFY(cards.locate("ID", 3));
+    Dataset detail(m_module->Database, "Tbl_Ayrinti");
+    detail.setSelectSql({"SELECT 1 / (CAST(:ID AS INTEGER) - 1) AS X FROM RDB$DATABASE"});
+    detail.setMaster(&cards);
+    detail.open();
+
+    MessageRecorder messages;
+    m_tree->setCurrentIndex(m_tree->indexOfRow([&] {
+        for (int row = 0; row < cards.recordCount(); ++row)
+            if (cards.value(row, cards.fieldIndex("ID")).toInt() == 1)
+                return row;
+        return -1;
+    }()));
+    QCOMPARE(messages.shown().size(), size_t(1));
+    QCOMPARE(messages.last().kind, Messages::Kind::Failure);
+    QVERIFY2(messages.last().text.contains("divide", Qt::CaseInsensitive)
+                 || messages.last().text.contains("zero", Qt::CaseInsensitive),
+             qPrintable(messages.last().text));
+    QCOMPARE(m_tree->datasetRow(m_tree->currentIndex()), cards.currentRow());
 }
 
 void TestDataTree::typingSearchesTheVisibleColumn_data()
