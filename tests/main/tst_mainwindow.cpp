@@ -54,14 +54,16 @@ private slots:
     void definitionsNeedTheAdministratorRight_data();
     void definitionsNeedTheAdministratorRight();
     void exitAsksFirst();
+    void closeBoxClosesWithoutAsking();
+    void warningsButtonOpensWhateverTheFlag();
     void aboutBoxShowsProductAndVersion();
 
 private:
     void execute(const QString &sql, const QVariantMap &parameters = {});
     void openWindow();
     void selectCard(qint64 id);
-    // Runs `check` on the next modal window to appear, then closes it with `close`.
-    void onNextModal(std::function<void(QWidget *)> check);
+    // Runs `check` on the next modal window to appear, while the returned watcher lives.
+    [[nodiscard]] std::unique_ptr<QTimer> onNextModal(std::function<void(QWidget *)> check);
 
     std::unique_ptr<TestFolder> m_folder;
     std::unique_ptr<TFrm_DataModule_Firma> m_registry;
@@ -164,19 +166,19 @@ void TestMainWindow::selectCard(qint64 id)
     QCOMPARE(m_dm->Tbl_Kredi_Karti.value("ID").toLongLong(), id);
 }
 
-void TestMainWindow::onNextModal(std::function<void(QWidget *)> check)
+std::unique_ptr<QTimer> TestMainWindow::onNextModal(std::function<void(QWidget *)> check)
 {
-    auto *timer = new QTimer(this);
+    auto timer = std::make_unique<QTimer>();
     timer->setInterval(20);
-    connect(timer, &QTimer::timeout, this, [timer, check] {
+    connect(timer.get(), &QTimer::timeout, this, [timer = timer.get(), check] {
         QWidget *modal = QApplication::activeModalWidget();
         if (!modal)
             return;
         timer->stop();
-        timer->deleteLater();
         check(modal);
     });
     timer->start();
+    return timer;
 }
 
 void TestMainWindow::treeHangsSupplementaryCardsUnderTheirMainCard()
@@ -365,7 +367,7 @@ void TestMainWindow::startUpOpensTheWarningsOnlyForExactTrue()
 
     bool opened = false;
     bool mainWindowShown = false;
-    onNextModal([&](QWidget *modal) {
+    const auto watcher = onNextModal([&](QWidget *modal) {
         auto *warnings = qobject_cast<TFrm_Acilis_Uyari *>(modal);
         opened = warnings != nullptr;
         mainWindowShown = TFRMANAFORM::instance() && TFRMANAFORM::instance()->isVisible();
@@ -405,7 +407,7 @@ void TestMainWindow::definitionsNeedTheAdministratorRight()
     for (QAction *item : {m_window->Mn_Kullanici_Tanimlari, m_window->Mn_Sirketim}) {
         MessageRecorder messages;
         QString opened;
-        onNextModal([&](QWidget *modal) {
+        const auto watcher = onNextModal([&](QWidget *modal) {
             opened = QString::fromLatin1(modal->metaObject()->className());
             if (auto *users = qobject_cast<TFrm_Kullanici *>(modal))
                 users->Btn_Kapat->click();
@@ -453,11 +455,53 @@ void TestMainWindow::exitAsksFirst()
              QStringLiteral("YENİ"));
 }
 
+// The close box asks nothing; the connection stays open until the program ends, and closing it
+// then commits what is pending.
+void TestMainWindow::closeBoxClosesWithoutAsking()
+{
+    openWindow();
+    execute("UPDATE KREDI_KARTI SET KART_ADI = 'KAPANIŞTA' WHERE ID = 3");
+    MessageRecorder messages;
+    QVERIFY(m_window->close());
+    QVERIFY(messages.isEmpty());
+    QTRY_VERIFY(m_window.isNull());
+    QVERIFY(m_dm->Database.isOpen());
+
+    const fb::ConnectionParameters parameters = TestDatabases::parameters(m_folder->file("C1.FDB"));
+    m_reports.reset();
+    m_dm.reset();
+    fb::Connection check;
+    check.open(parameters);
+    QCOMPARE(check.selectValue("SELECT KART_ADI FROM KREDI_KARTI WHERE ID = 3").toString(), QStringLiteral("KAPANIŞTA"));
+    check.close();
+}
+
+void TestMainWindow::warningsButtonOpensWhateverTheFlag()
+{
+    QFile ini(m_folder->file("Ayarlar/Acilis.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[VADE_LISTE]\nDURUM=False\n");
+    ini.close();
+    openWindow();
+    bool opened = false;
+    const auto watcher = onNextModal([&](QWidget *modal) {
+        auto *warnings = qobject_cast<TFrm_Acilis_Uyari *>(modal);
+        opened = warnings != nullptr;
+        if (warnings)
+            warnings->Btn_Kapat->click();
+        else
+            modal->close();
+    });
+    m_window->Btn_Uyari->trigger();
+    QVERIFY(opened);
+    QVERIFY(!TFrm_Acilis_Uyari::instance());
+}
+
 void TestMainWindow::aboutBoxShowsProductAndVersion()
 {
     openWindow();
     QString version;
-    onNextModal([&](QWidget *modal) {
+    const auto watcher = onNextModal([&](QWidget *modal) {
         if (auto *box = qobject_cast<TFRMHAKKINDA *>(modal)) {
             version = box->Lbl_Urun->text() + QLatin1Char(' ') + box->Lbl_Surum->text();
             box->Btn_Tamam->click();
