@@ -1,4 +1,5 @@
 #include "admin/Rights.h"
+#include "admin/TFrm_Firma_Tanimlari.h"
 #include "admin/TFrm_Kullanici.h"
 #include "data/PasswordHash.h"
 #include "data/TFrm_DataModule_Firma.h"
@@ -43,6 +44,7 @@ private slots:
     void closingWithoutUsersIsRefused();
     void ownRightRemovedAppliesAtTheNextCheck();
     void deletedLoggedInUserKeepsNoRights();
+    void cancelInTheCompaniesWindowUndoesAUserDeletion();
 
 private:
     qint64 addUser(const QString &name, const QVariant &ekle, const QVariant &yonetici);
@@ -379,6 +381,28 @@ void TestUsers::deletedLoggedInUserKeepsNoRights()
     QCOMPARE(storedUsers("ALİ"), 0);
     for (const Rights::Entry &entry : Rights::table())
         QVERIFY(!Rights::granted(loggedIn, entry.right));
+}
+
+// Both administration windows share the registry's one transaction: a user deleted and not yet
+// saved comes back with a cancel in the companies window.
+void TestUsers::cancelInTheCompaniesWindowUndoesAUserDeletion()
+{
+    addUser("ALİ", "True", "True");
+    addUser("AYŞE", "True", "True");
+    MessageRecorder messages;
+    messages.answer({true});
+    openWindow();
+    QVERIFY(m_module->Tbl_Kullanici.locate("KULLANICI_ADI", "ALİ"));
+    m_window->Btn_Kullanici_Sil->click();
+    m_window->Btn_Kapat->click();
+    QCOMPARE(storedUsers("ALİ"), 0);
+
+    TFrm_Firma_Tanimlari companies(*m_module, Settings(m_folder->file("Ayarlar")));
+    companies.show();
+    companies.Btn_Firma_Ekle->click();
+    companies.Btn_Iptal->click();
+    QCOMPARE(storedUsers("ALİ"), 1);
+    QCOMPARE(messages.texts(), QStringList{"Kullanıcı kaydını silmek istiyor musunuz ?"});
 }
 
 QTEST_MAIN(TestUsers)
