@@ -14,7 +14,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,7 +25,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -74,18 +72,6 @@ QPixmap loginPicture(qreal pixelRatio)
     painter.drawEllipse(QPointF(70.5, 84), 3.5, 3.5);
     painter.drawRect(QRectF(69, 85, 3, 8));
     return picture;
-}
-
-QLabel *linkLabel(const QString &url, const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(
-        QStringLiteral("<a href=\"%1\">%2</a>").arg(url.toHtmlEscaped(), text.toHtmlEscaped()),
-        parent);
-    label->setTextFormat(Qt::RichText);
-    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    QObject::connect(label, &QLabel::linkActivated, label,
-                     [](const QString &link) { QDesktopServices::openUrl(QUrl(link)); });
-    return label;
 }
 
 bool isEnter(int key)
@@ -162,9 +148,8 @@ void TFrm_Giris::buildControls()
     QFont bold = Lbl_Yapimci->font();
     bold.setBold(true);
     Lbl_Yapimci->setFont(bold);
-    Lbl_Web = linkLabel(Product::makerWeb(), QUrl(Product::makerWeb()).host(), this);
-    Lbl_Mail =
-        linkLabel(QStringLiteral("mailto:") + Product::makerMail(), Product::makerMail(), this);
+    Lbl_Web = Product::webLabel(this);
+    Lbl_Mail = Product::mailLabel(this);
     auto *maker = new QHBoxLayout;
     maker->addWidget(Lbl_Yapimci);
     maker->addStretch();

@@ -5,14 +5,9 @@
 
 namespace {
 
-std::optional<int> dayOf(const QVariant &value)
-{
-    return value.isNull() ? std::nullopt : std::optional<int>(value.toInt());
-}
-
 QDate nextDate(const QVariant &day, const QDate &today)
 {
-    const auto next = StatementCalendar::nextOccurrence(dayOf(day), today);
+    const auto next = StatementCalendar::nextOccurrence(StatementCalendar::storedDay(day), today);
     return next ? next->date : QDate();
 }
 

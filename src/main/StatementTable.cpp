@@ -75,11 +75,6 @@ void setStatement(Dataset &dataset, const QStringList &lines, const QVariantMap 
     }
 }
 
-std::optional<int> dayOf(const QVariant &value)
-{
-    return value.isNull() ? std::nullopt : std::optional<int>(value.toInt());
-}
-
 // Sums are added as whole cents and turned back into the double nearest to the decimal value,
 // as the database layer reads a NUMERIC(18,2), so that they equal the sums the database
 // computes.
@@ -162,7 +157,7 @@ StatementTable::Row cardRow(Dataset &cards, int index, Mode mode, const QDate &t
     if (!limit.isNull())
         row.limit = limit.toDouble();
     row.cardId = field("ID").toLongLong();
-    fillDates(row, mode, dayOf(field("HESAP_KESIM_TARIHI")), dayOf(field("SON_ODEME_TARIHI")),
+    fillDates(row, mode, StatementCalendar::storedDay(field("HESAP_KESIM_TARIHI")), StatementCalendar::storedDay(field("SON_ODEME_TARIHI")),
               today);
     return row;
 }

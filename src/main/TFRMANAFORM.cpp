@@ -98,15 +98,6 @@ QString moneyText(const QVariant &value)
     return value.isNull() ? QString() : Formats::money(value.toDouble());
 }
 
-std::optional<int> dayOf(const QVariant &value)
-{
-    if (value.isNull())
-        return std::nullopt;
-    bool ok = false;
-    const int day = value.toString().trimmed().toInt(&ok);
-    return ok ? std::optional<int>(day) : std::nullopt;
-}
-
 void setCountText(QLabel *label, const StatementCalendar::DateTexts &texts)
 {
     label->setText(texts.countText);
@@ -414,14 +405,17 @@ QWidget *TFRMANAFORM::buildDetailPanel()
     Edt_Kart_Adi = readOnlyBox(panel);
     Edt_Kart_Sahibi = readOnlyBox(panel);
 
+    // A caption with its box on the right.
+    const auto field = [&](const QString &caption, int row, int column, QWidget *box, int span = 1) {
+        grid->addWidget(label(caption), row, column);
+        grid->addWidget(box, row, column + 1, 1, span);
+    };
+
     // First column: the card itself.
-    grid->addWidget(label(QStringLiteral("Kart Açıklama")), 0, 0);
-    grid->addWidget(Edt_Kart_Aciklama, 0, 1, 1, 2);
-    grid->addWidget(label(QStringLiteral("Kart Türü / No")), 1, 0);
-    grid->addWidget(Edt_Kart_Turu, 1, 1);
+    field(QStringLiteral("Kart Açıklama"), 0, 0, Edt_Kart_Aciklama, 2);
+    field(QStringLiteral("Kart Türü / No"), 1, 0, Edt_Kart_Turu);
     grid->addWidget(Edt_Kart_No, 1, 2);
-    grid->addWidget(label(QStringLiteral("Kart Limiti")), 2, 0);
-    grid->addWidget(Edt_Kart_Limiti, 2, 1);
+    field(QStringLiteral("Kart Limiti"), 2, 0, Edt_Kart_Limiti);
 
     // Second column: the next cut-off and due dates with the days left.
     QFont bold = panel->font();
@@ -440,22 +434,15 @@ QWidget *TFRMANAFORM::buildDetailPanel()
     grid->addLayout(dates, 0, 3, 4, 1);
 
     // Third column: the card's totals over all its movements.
-    grid->addWidget(label(QStringLiteral("Harcamalar")), 0, 4);
-    grid->addWidget(Edt_Harcamalar, 0, 5);
-    grid->addWidget(label(QStringLiteral("Ödemeler")), 1, 4);
-    grid->addWidget(Edt_Odemeler, 1, 5);
-    grid->addWidget(label(QStringLiteral("Bakiye")), 2, 4);
-    grid->addWidget(Edt_Bakiye, 2, 5);
-    grid->addWidget(label(QStringLiteral("Açık Limit")), 3, 4);
-    grid->addWidget(Edt_Acik_Limit, 3, 5);
+    field(QStringLiteral("Harcamalar"), 0, 4, Edt_Harcamalar);
+    field(QStringLiteral("Ödemeler"), 1, 4, Edt_Odemeler);
+    field(QStringLiteral("Bakiye"), 2, 4, Edt_Bakiye);
+    field(QStringLiteral("Açık Limit"), 3, 4, Edt_Acik_Limit);
 
     // Fourth column: bank, card name and holder.
-    grid->addWidget(label(QStringLiteral("Banka Adı")), 0, 6);
-    grid->addWidget(Edt_Banka_Adi, 0, 7);
-    grid->addWidget(label(QStringLiteral("Kart Adı")), 1, 6);
-    grid->addWidget(Edt_Kart_Adi, 1, 7);
-    grid->addWidget(label(QStringLiteral("Kart Sahibi")), 2, 6);
-    grid->addWidget(Edt_Kart_Sahibi, 2, 7);
+    field(QStringLiteral("Banka Adı"), 0, 6, Edt_Banka_Adi);
+    field(QStringLiteral("Kart Adı"), 1, 6, Edt_Kart_Adi);
+    field(QStringLiteral("Kart Sahibi"), 2, 6, Edt_Kart_Sahibi);
 
     grid->setColumnStretch(1, 2);
     grid->setColumnStretch(2, 3);
@@ -573,8 +560,8 @@ void TFRMANAFORM::selectedCardChanged()
         fillDetailPanel();
         return;
     }
-    const std::optional<int> cutOffDay = dayOf(cards.value(QStringLiteral("HESAP_KESIM_TARIHI")));
-    const std::optional<int> dueDay = dayOf(cards.value(QStringLiteral("SON_ODEME_TARIHI")));
+    const std::optional<int> cutOffDay = StatementCalendar::storedDay(cards.value(QStringLiteral("HESAP_KESIM_TARIHI")));
+    const std::optional<int> dueDay = StatementCalendar::storedDay(cards.value(QStringLiteral("SON_ODEME_TARIHI")));
     const QDate now = today();
 
     // 1. The date lines.

@@ -10,20 +10,6 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-namespace {
-
-QLabel *linkLabel(const QString &target, const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(target.toHtmlEscaped(), text.toHtmlEscaped()),
-                             parent);
-    label->setTextFormat(Qt::RichText);
-    label->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    label->setOpenExternalLinks(true);
-    return label;
-}
-
-} // namespace
-
 TFRMHAKKINDA::TFRMHAKKINDA(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
@@ -49,9 +35,8 @@ TFRMHAKKINDA::TFRMHAKKINDA(QWidget *parent)
     QFont bold = Lbl_Firma->font();
     bold.setBold(true);
     Lbl_Firma->setFont(bold);
-    QString web = Product::makerWeb();
-    Lbl_Web = linkLabel(web, web.remove(QStringLiteral("https://")), this);
-    Lbl_Mail = linkLabel(QStringLiteral("mailto:") + Product::makerMail(), Product::makerMail(), this);
+    Lbl_Web = Product::webLabel(this);
+    Lbl_Mail = Product::mailLabel(this);
 
     auto *texts = new QVBoxLayout;
     texts->addWidget(Lbl_Urun);

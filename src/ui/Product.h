@@ -2,6 +2,9 @@
 
 #include <QString>
 
+class QLabel;
+class QWidget;
+
 // The product and its maker as the login window, the about box and the application title name
 // them.
 namespace Product {
@@ -15,5 +18,10 @@ inline QString loginCaption() { return QStringLiteral("Tarnel Yazılım - Pelvor
 inline QString maker() { return QStringLiteral("Tarnel Yazılım"); }
 inline QString makerWeb() { return QStringLiteral("https://www.tarnelyazilim.com.tr"); }
 inline QString makerMail() { return QStringLiteral("destek@tarnelyazilim.com.tr"); }
+
+// The maker's web page and e-mail address as labels that open the browser and a new message in
+// the mail program when clicked.
+QLabel *webLabel(QWidget *parent);
+QLabel *mailLabel(QWidget *parent);
 
 } // namespace Product
