@@ -86,11 +86,15 @@ int main(int argc, char *argv[])
             ++spendings;
         const double bareRead = double(timer.nsecsElapsed()) / 1e6;
 
-        const qint64 movements = dm.Database.connection()
-                                     .selectValue(QStringLiteral("SELECT COUNT(*) FROM KREDI_KART_HAREKET"))
-                                     .toLongLong();
-        out << QStringLiteral("Hareket: %1, etkin kart: %2\n").arg(movements).arg(cards.recordCount());
-        out << QStringLiteral("Açılış (pencere, kart listesi, ilk kart)   : %1 ms\n").arg(bestStart, 0, 'f', 1);
+        const qint64 movements =
+            dm.Database.connection()
+                .selectValue(QStringLiteral("SELECT COUNT(*) FROM KREDI_KART_HAREKET"))
+                .toLongLong();
+        out << QStringLiteral("Hareket: %1, etkin kart: %2\n")
+                   .arg(movements)
+                   .arg(cards.recordCount());
+        out << QStringLiteral("Açılış (pencere, kart listesi, ilk kart)   : %1 ms\n")
+                   .arg(bestStart, 0, 'f', 1);
         out << QStringLiteral("Kart değişimi, ortalama                    : %1 ms\n")
                    .arg(cards.recordCount() ? total / cards.recordCount() : 0.0, 0, 'f', 1);
         out << QStringLiteral("Kart değişimi, en yavaş (kart %1)          : %2 ms\n")

@@ -72,7 +72,8 @@ int main(int argc, char *argv[])
             db.selectValue(QStringLiteral("SELECT COUNT(*) FROM KREDI_KART_HAREKET")).toLongLong();
         const double totals = bestTime(db, CompanyQueries::cardTotals(), times, &cardRows);
         qint64 writtenRows = 0;
-        const double written = bestTime(db, CompanyQueries::cardTotalsAsWritten(), times, &writtenRows);
+        const double written =
+            bestTime(db, CompanyQueries::cardTotalsAsWritten(), times, &writtenRows);
         out << QStringLiteral("Hareket: %1, kart satırı: %2, en iyi %3 çalıştırma\n")
                    .arg(movementCount)
                    .arg(cardRows)

@@ -2,11 +2,10 @@
 
 #include "CliStatements.h"
 #include "DemoData.h"
-
 #include "data/CompanyQueries.h"
-#include "data/Formats.h"
 #include "data/ConnectionSettings.h"
 #include "data/DataFolder.h"
+#include "data/Formats.h"
 #include "data/PasswordHash.h"
 #include "data/fb/Connection.h"
 #include "data/fb/Error.h"
@@ -20,7 +19,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QTextStream>
-
 #include <termios.h>
 #include <unistd.h>
 
@@ -73,7 +71,8 @@ struct Common
     {
         parser.setApplicationDescription(description);
         parser.addHelpOption();
-        parser.addPositionalArgument(QStringLiteral("komut"), QStringLiteral("Komut: %1").arg(command));
+        parser.addPositionalArgument(QStringLiteral("komut"),
+                                     QStringLiteral("Komut: %1").arg(command));
         parser.addPositionalArgument(QStringLiteral("klasör"), QStringLiteral("Veri klasörü."));
         parser.addOption(user);
         parser.addOption(password);
@@ -131,7 +130,8 @@ int init(const QStringList &arguments, QTextStream &out, QTextStream &err)
     const QCommandLineOption title(QStringLiteral("unvan"), QStringLiteral("İlk firmanın ünvanı."),
                                    QStringLiteral("ÜNVAN"));
     const QCommandLineOption userName(QStringLiteral("kullanici"),
-                                      QStringLiteral("Yönetici kullanıcının adı."), QStringLiteral("AD"));
+                                      QStringLiteral("Yönetici kullanıcının adı."),
+                                      QStringLiteral("AD"));
     const QCommandLineOption password(QStringLiteral("sifre"),
                                       QStringLiteral("Yöneticinin şifresi. Verilmezse terminalden "
                                                      "sorulur; terminal yoksa üretilip bir kez "
@@ -148,8 +148,8 @@ int init(const QStringList &arguments, QTextStream &out, QTextStream &err)
         }
     }
 
-    DataFolder::FirstCompany company{parser.value(code), parser.value(title), parser.value(userName),
-                                     parser.value(password)};
+    DataFolder::FirstCompany company{parser.value(code), parser.value(title),
+                                     parser.value(userName), parser.value(password)};
     bool generated = false;
     if (!parser.isSet(password)) {
         if (isatty(STDIN_FILENO)) {
@@ -176,18 +176,20 @@ int demo(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
     Common common(QStringLiteral("demo"),
                   QStringLiteral("Boş bir firmayı gerçekçi örnek verilerle doldurur."));
-    const QCommandLineOption code(QStringLiteral("firma"),
-                                  QStringLiteral("Doldurulacak firmanın kodu (varsayılan: ilk firma)."),
-                                  QStringLiteral("KOD"));
-    const QCommandLineOption cards(QStringLiteral("kart"),
-                                   QStringLiteral("Performans verisi: kart sayısı (varsayılan 50)."),
-                                   QStringLiteral("N"));
-    const QCommandLineOption movements(QStringLiteral("hareket"),
-                                       QStringLiteral("Performans verisi: üretilecek hareket sayısı."),
-                                       QStringLiteral("M"));
-    const QCommandLineOption seed(QStringLiteral("tohum"),
-                                  QStringLiteral("Rastgele sayı tohumu; aynı tohum aynı veriyi verir."),
-                                  QStringLiteral("S"), QStringLiteral("1"));
+    const QCommandLineOption code(
+        QStringLiteral("firma"),
+        QStringLiteral("Doldurulacak firmanın kodu (varsayılan: ilk firma)."),
+        QStringLiteral("KOD"));
+    const QCommandLineOption cards(
+        QStringLiteral("kart"), QStringLiteral("Performans verisi: kart sayısı (varsayılan 50)."),
+        QStringLiteral("N"));
+    const QCommandLineOption movements(
+        QStringLiteral("hareket"), QStringLiteral("Performans verisi: üretilecek hareket sayısı."),
+        QStringLiteral("M"));
+    const QCommandLineOption seed(
+        QStringLiteral("tohum"),
+        QStringLiteral("Rastgele sayı tohumu; aynı tohum aynı veriyi verir."), QStringLiteral("S"),
+        QStringLiteral("1"));
     common.parser.addOptions({code, cards, movements, seed});
     if (!parse(common, arguments, out, err))
         return 2;
@@ -252,8 +254,8 @@ int cardTotals(const QStringList &arguments, QTextStream &out, QTextStream &err)
 
     fb::Connection database;
     database.open(connection.parametersFor(folder.companyDatabase(company.stem)));
-    fb::Statement totals(database, CompanyQueries::cardTotals()
-                                       + QStringLiteral("\norder by k.kart_aciklama"));
+    fb::Statement totals(database, CompanyQueries::cardTotals() +
+                                       QStringLiteral("\norder by k.kart_aciklama"));
     totals.execute();
 
     out << QStringLiteral("Firma: %1 - %2\n\n").arg(company.code, company.title);
@@ -315,10 +317,11 @@ int Cli::run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         err << error.displayText() << '\n';
         return 1;
     }
-    const bool askedForHelp = command.isEmpty() || command == QLatin1String("--help")
-                              || command == QLatin1String("-h");
+    const bool askedForHelp =
+        command.isEmpty() || command == QLatin1String("--help") || command == QLatin1String("-h");
     if (!askedForHelp)
         err << QStringLiteral("Bilinmeyen komut: %1\n\n").arg(command);
-    (askedForHelp ? out : err) << "Kullanım: pelvora-cli KOMUT KLASÖR [seçenekler]\n\n" << commandsHelp;
+    (askedForHelp ? out : err) << "Kullanım: pelvora-cli KOMUT KLASÖR [seçenekler]\n\n"
+                               << commandsHelp;
     return askedForHelp ? 0 : 2;
 }

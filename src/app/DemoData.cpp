@@ -7,7 +7,6 @@
 
 #include <QDateTime>
 #include <QLocale>
-
 #include <cmath>
 #include <map>
 #include <random>
@@ -24,8 +23,8 @@ const QString gecikmeFaizi = QStringLiteral("GECİKME FAİZİ");
 const QString limitAsim = QStringLiteral("LİMİT AŞIM CEZASI");
 const QString digerHarcama = QStringLiteral("DİĞER HARCAMA");
 
-const QStringList paymentKinds{QStringLiteral("NAKİT ÖDEME"), QStringLiteral("HESAPTAN ÖDEME"),
-                               QStringLiteral("EFT"),          QStringLiteral("ATM"),
+const QStringList paymentKinds{QStringLiteral("NAKİT ÖDEME"),   QStringLiteral("HESAPTAN ÖDEME"),
+                               QStringLiteral("EFT"),           QStringLiteral("ATM"),
                                QStringLiteral("KARTTAN ÖDEME"), QStringLiteral("DİĞER ÖDEME")};
 
 const QStringList categories{
@@ -36,13 +35,15 @@ const QStringList categories{
 
 // Where a category's purchases are made, for believable descriptions.
 const QStringList merchants{
-    QStringLiteral("ÇAMLICA PETROL"),  QStringLiteral("GÜNEŞ MARKET"),   QStringLiteral("ÖZSÜT LOKANTASI"),
-    QStringLiteral("ŞIK GİYİM"),       QStringLiteral("TEKNO DÜNYASI"),  QStringLiteral("KALEM KIRTASİYE"),
-    QStringLiteral("ŞİFA ECZANESİ"),   QStringLiteral("GÖKYÜZÜ HAVAYOLLARI"), QStringLiteral("İSTANBUL OTEL"),
-    QStringLiteral("ELEKTRİK FATURASI"), QStringLiteral("BİLGİ KURS MERKEZİ"), QStringLiteral("OFİS DÜNYASI")};
+    QStringLiteral("ÇAMLICA PETROL"),     QStringLiteral("GÜNEŞ MARKET"),
+    QStringLiteral("ÖZSÜT LOKANTASI"),    QStringLiteral("ŞIK GİYİM"),
+    QStringLiteral("TEKNO DÜNYASI"),      QStringLiteral("KALEM KIRTASİYE"),
+    QStringLiteral("ŞİFA ECZANESİ"),      QStringLiteral("GÖKYÜZÜ HAVAYOLLARI"),
+    QStringLiteral("İSTANBUL OTEL"),      QStringLiteral("ELEKTRİK FATURASI"),
+    QStringLiteral("BİLGİ KURS MERKEZİ"), QStringLiteral("OFİS DÜNYASI")};
 
-const QStringList staff{QStringLiteral("AHMET YILMAZ"), QStringLiteral("ZEYNEP KAYA"),
-                        QStringLiteral("MEHMET DEMİR"), QStringLiteral("AYŞE ÇELİK"),
+const QStringList staff{QStringLiteral("AHMET YILMAZ"),  QStringLiteral("ZEYNEP KAYA"),
+                        QStringLiteral("MEHMET DEMİR"),  QStringLiteral("AYŞE ÇELİK"),
                         QStringLiteral("MUSTAFA ŞAHİN"), QStringLiteral("ELİF ÖZTÜRK")};
 
 struct BankRow
@@ -104,31 +105,38 @@ public:
         : m_connection(connection)
         , m_options(options)
         , m_random(options.seed)
-        , m_card(connection, QStringLiteral(
-              "INSERT INTO KREDI_KARTI (ID, EK_KART_ID, KART_ACIKLAMA, KART_TURU, KART_NO, "
-              "HESAP_KESIM_TARIHI, SON_ODEME_TARIHI, KART_LIMITI, KART_SAHIBI, KART_ADI, "
-              "BANKA_ADI, AKTIF) VALUES (:ID, :EK_KART_ID, :KART_ACIKLAMA, :KART_TURU, :KART_NO, "
-              ":KESIM, :SON_ODEME, :LIMIT, :SAHIP, :KART_ADI, :BANKA, :AKTIF)"))
-        , m_spending(connection, QStringLiteral(
-              "INSERT INTO KREDI_KART_HARCAMA (ID, KART_ID, ASIL_KART_ID, TARIH, SAAT, VALOR, "
-              "HAREKET_TIPI, ACIKLAMA, HARCAMA, NEVI, IS_YERI_NO, TERMINAL_NO, ONAY_NO, "
-              "KALAN_BORC_TAKSIT, TAKSIT_ID, PERSONEL_ID, EKLEYEN, EKLEME_TARIH) VALUES "
-              "(GEN_ID(GEN_KREDI_KART_HARCAMA_ID, 1), :KART_ID, :ASIL_KART_ID, :TARIH, :SAAT, "
-              ":VALOR, :TIP, :ACIKLAMA, :TUTAR, :NEVI, :IS_YERI, :TERMINAL, :ONAY, :ETIKET, "
-              ":TAKSIT_ID, :PERSONEL, :EKLEYEN, :ZAMAN)"))
-        , m_payment(connection, QStringLiteral(
-              "INSERT INTO KREDI_KART_ODEME (ID, KART_ID, ASIL_KART_ID, TARIH, HAREKET_TIPI, "
-              "ACIKLAMA, ODEME, KART_ADI, KART_NO, KART_SAHIBI, PERSONEL_ID, BANKA_ID, EKLEYEN, "
-              "EKLEME_TARIH) VALUES (GEN_ID(GEN_KREDI_KART_ODEME_ID, 1), :KART_ID, "
-              ":ASIL_KART_ID, :TARIH, :TIP, :ACIKLAMA, :TUTAR, :KART_ADI, :KART_NO, :SAHIP, "
-              ":PERSONEL, :BANKA, :EKLEYEN, :ZAMAN)"))
-    {
-    }
+        , m_card(connection,
+                 QStringLiteral(
+                     "INSERT INTO KREDI_KARTI (ID, EK_KART_ID, KART_ACIKLAMA, KART_TURU, KART_NO, "
+                     "HESAP_KESIM_TARIHI, SON_ODEME_TARIHI, KART_LIMITI, KART_SAHIBI, KART_ADI, "
+                     "BANKA_ADI, AKTIF) VALUES (:ID, :EK_KART_ID, :KART_ACIKLAMA, :KART_TURU, "
+                     ":KART_NO, "
+                     ":KESIM, :SON_ODEME, :LIMIT, :SAHIP, :KART_ADI, :BANKA, :AKTIF)"))
+        , m_spending(
+              connection,
+              QStringLiteral(
+                  "INSERT INTO KREDI_KART_HARCAMA (ID, KART_ID, ASIL_KART_ID, TARIH, SAAT, VALOR, "
+                  "HAREKET_TIPI, ACIKLAMA, HARCAMA, NEVI, IS_YERI_NO, TERMINAL_NO, ONAY_NO, "
+                  "KALAN_BORC_TAKSIT, TAKSIT_ID, PERSONEL_ID, EKLEYEN, EKLEME_TARIH) VALUES "
+                  "(GEN_ID(GEN_KREDI_KART_HARCAMA_ID, 1), :KART_ID, :ASIL_KART_ID, :TARIH, :SAAT, "
+                  ":VALOR, :TIP, :ACIKLAMA, :TUTAR, :NEVI, :IS_YERI, :TERMINAL, :ONAY, :ETIKET, "
+                  ":TAKSIT_ID, :PERSONEL, :EKLEYEN, :ZAMAN)"))
+        , m_payment(
+              connection,
+              QStringLiteral(
+                  "INSERT INTO KREDI_KART_ODEME (ID, KART_ID, ASIL_KART_ID, TARIH, HAREKET_TIPI, "
+                  "ACIKLAMA, ODEME, KART_ADI, KART_NO, KART_SAHIBI, PERSONEL_ID, BANKA_ID, "
+                  "EKLEYEN, "
+                  "EKLEME_TARIH) VALUES (GEN_ID(GEN_KREDI_KART_ODEME_ID, 1), :KART_ID, "
+                  ":ASIL_KART_ID, :TARIH, :TIP, :ACIKLAMA, :TUTAR, :KART_ADI, :KART_NO, :SAHIP, "
+                  ":PERSONEL, :BANKA, :EKLEYEN, :ZAMAN)"))
+    {}
 
     DemoData::Summary run(const DemoData::Progress &progress)
     {
         m_progress = progress;
-        if (m_connection.selectValue(QStringLiteral("SELECT COUNT(*) FROM KREDI_KARTI")).toInt() > 0)
+        if (m_connection.selectValue(QStringLiteral("SELECT COUNT(*) FROM KREDI_KARTI")).toInt() >
+            0)
             throw fb::Error(QStringLiteral("Bu firmada zaten kart var; örnek veri yalnız boş bir "
                                            "firmaya eklenir."));
         references();
@@ -141,15 +149,20 @@ public:
     }
 
 private:
-    int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
+    int between(int low, int high)
+    {
+        return std::uniform_int_distribution<int>(low, high)(m_random);
+    }
     bool chance(int percent) { return between(1, 100) <= percent; }
     double amount(double low, double high)
     {
         const double value = std::uniform_real_distribution<double>(low, high)(m_random);
         return std::round(value * 100.0) / 100.0;
     }
-    template<typename T>
-    const T &pick(const std::vector<T> &values) { return values[size_t(between(0, int(values.size()) - 1))]; }
+    template<typename T> const T &pick(const std::vector<T> &values)
+    {
+        return values[size_t(between(0, int(values.size()) - 1))];
+    }
 
     QString digits(int count)
     {
@@ -167,12 +180,12 @@ private:
                                  {{QStringLiteral("NEVI"), name}});
         for (const QString &name : staff) {
             const qint64 id = m_connection.generatorValue(QStringLiteral("GEN_PERSONEL_ID"));
-            m_connection.execute(QStringLiteral("INSERT INTO PERSONEL (ID, PERSONEL_ADI, "
-                                                "PERSONEL_TEL) VALUES (:ID, :AD, :TEL)"),
-                                 {{QStringLiteral("ID"), id},
-                                  {QStringLiteral("AD"), name},
-                                  {QStringLiteral("TEL"), QStringLiteral("(212)%1-%2")
-                                                              .arg(digits(3), digits(4))}});
+            m_connection.execute(
+                QStringLiteral("INSERT INTO PERSONEL (ID, PERSONEL_ADI, "
+                               "PERSONEL_TEL) VALUES (:ID, :AD, :TEL)"),
+                {{QStringLiteral("ID"), id},
+                 {QStringLiteral("AD"), name},
+                 {QStringLiteral("TEL"), QStringLiteral("(212)%1-%2").arg(digits(3), digits(4))}});
             m_staffIds.push_back(id);
         }
         for (const BankRow &bank : banks) {
@@ -185,14 +198,16 @@ private:
                                   {QStringLiteral("HESAP"), QString::fromUtf8(bank.account)}});
             m_bankIds.push_back(id);
         }
-        m_planNumber = m_connection.selectValue(QStringLiteral("SELECT MAX(TAKSIT_NO) FROM TAKSIT_ID"))
-                           .toLongLong();
+        m_planNumber =
+            m_connection.selectValue(QStringLiteral("SELECT MAX(TAKSIT_NO) FROM TAKSIT_ID"))
+                .toLongLong();
         if (m_planNumber < 1)
             m_planNumber = 1;
     }
 
     Card addCard(const QString &description, const QString &bank, const QString &type,
-                 const QString &holder, int cutOff, int due, double limit, qint64 mainId, bool active)
+                 const QString &holder, int cutOff, int due, double limit, qint64 mainId,
+                 bool active)
     {
         Card card;
         card.id = m_connection.generatorValue(QStringLiteral("GEN_KREDI_KARTI_ID"));
@@ -237,21 +252,33 @@ private:
         m_spending.setParameter(QStringLiteral("KART_ID"), card.id);
         m_spending.setParameter(QStringLiteral("ASIL_KART_ID"), card.mainId);
         m_spending.setParameter(QStringLiteral("TARIH"), row.date);
-        m_spending.setParameter(QStringLiteral("SAAT"), row.time.isValid() ? QVariant(row.time) : QVariant());
-        m_spending.setParameter(QStringLiteral("VALOR"), row.valueDate.isValid() ? QVariant(row.valueDate) : QVariant());
-        m_spending.setParameter(QStringLiteral("TIP"), row.type.isEmpty() ? QVariant() : QVariant(row.type));
+        m_spending.setParameter(QStringLiteral("SAAT"),
+                                row.time.isValid() ? QVariant(row.time) : QVariant());
+        m_spending.setParameter(QStringLiteral("VALOR"),
+                                row.valueDate.isValid() ? QVariant(row.valueDate) : QVariant());
+        m_spending.setParameter(QStringLiteral("TIP"),
+                                row.type.isEmpty() ? QVariant() : QVariant(row.type));
         m_spending.setParameter(QStringLiteral("ACIKLAMA"), row.description);
         m_spending.setParameter(QStringLiteral("TUTAR"), row.amount);
-        m_spending.setParameter(QStringLiteral("NEVI"), row.category.isEmpty() ? QVariant() : QVariant(row.category));
+        m_spending.setParameter(QStringLiteral("NEVI"),
+                                row.category.isEmpty() ? QVariant() : QVariant(row.category));
         const bool receipt = row.type == alisveris || row.type == taksitli || row.type.isEmpty();
-        m_spending.setParameter(QStringLiteral("IS_YERI"), receipt ? QVariant(digits(10)) : QVariant());
-        m_spending.setParameter(QStringLiteral("TERMINAL"), receipt ? QVariant(digits(8)) : QVariant());
+        m_spending.setParameter(QStringLiteral("IS_YERI"),
+                                receipt ? QVariant(digits(10)) : QVariant());
+        m_spending.setParameter(QStringLiteral("TERMINAL"),
+                                receipt ? QVariant(digits(8)) : QVariant());
         m_spending.setParameter(QStringLiteral("ONAY"), receipt ? QVariant(digits(6)) : QVariant());
-        m_spending.setParameter(QStringLiteral("ETIKET"), row.label.isEmpty() ? QVariant() : QVariant(row.label));
+        m_spending.setParameter(QStringLiteral("ETIKET"),
+                                row.label.isEmpty() ? QVariant() : QVariant(row.label));
         m_spending.setParameter(QStringLiteral("TAKSIT_ID"), row.plan);
         m_spending.setParameter(QStringLiteral("PERSONEL"), row.staffId);
-        m_spending.setParameter(QStringLiteral("EKLEYEN"), row.type.isEmpty() ? QVariant() : QVariant(m_options.userName));
-        m_spending.setParameter(QStringLiteral("ZAMAN"), row.type.isEmpty() ? QVariant() : QVariant(QDateTime(row.date, row.time.isValid() ? row.time : QTime(12, 0))));
+        m_spending.setParameter(QStringLiteral("EKLEYEN"),
+                                row.type.isEmpty() ? QVariant() : QVariant(m_options.userName));
+        m_spending.setParameter(
+            QStringLiteral("ZAMAN"),
+            row.type.isEmpty()
+                ? QVariant()
+                : QVariant(QDateTime(row.date, row.time.isValid() ? row.time : QTime(12, 0))));
         m_spending.execute();
         const double value = row.amount.toDouble();
         if (!row.valueDate.isValid() || row.valueDate <= m_cursor)
@@ -270,15 +297,25 @@ private:
         m_payment.setParameter(QStringLiteral("ASIL_KART_ID"), card.mainId);
         m_payment.setParameter(QStringLiteral("TARIH"), date);
         m_payment.setParameter(QStringLiteral("TIP"), type);
-        m_payment.setParameter(QStringLiteral("ACIKLAMA"),
-                               QStringLiteral("%1 EKSTRE ÖDEMESİ").arg(QLocale(QLocale::Turkish).toUpper(QLocale(QLocale::Turkish).monthName(date.month()))));
+        m_payment.setParameter(
+            QStringLiteral("ACIKLAMA"),
+            QStringLiteral("%1 EKSTRE ÖDEMESİ")
+                .arg(QLocale(QLocale::Turkish)
+                         .toUpper(QLocale(QLocale::Turkish).monthName(date.month()))));
         m_payment.setParameter(QStringLiteral("TUTAR"), value);
         const bool fromCard = kind == 4;
-        m_payment.setParameter(QStringLiteral("KART_ADI"), fromCard ? QVariant(QStringLiteral("YEDEK KART")) : QVariant());
-        m_payment.setParameter(QStringLiteral("KART_NO"), fromCard ? QVariant(QStringLiteral("%1-XXXX-XXXX-%2").arg(digits(4), digits(4))) : QVariant());
-        m_payment.setParameter(QStringLiteral("SAHIP"), fromCard ? QVariant(QStringLiteral("DEMO TİCARET A.Ş.")) : QVariant());
+        m_payment.setParameter(QStringLiteral("KART_ADI"),
+                               fromCard ? QVariant(QStringLiteral("YEDEK KART")) : QVariant());
+        m_payment.setParameter(
+            QStringLiteral("KART_NO"),
+            fromCard ? QVariant(QStringLiteral("%1-XXXX-XXXX-%2").arg(digits(4), digits(4)))
+                     : QVariant());
+        m_payment.setParameter(QStringLiteral("SAHIP"),
+                               fromCard ? QVariant(QStringLiteral("DEMO TİCARET A.Ş."))
+                                        : QVariant());
         m_payment.setParameter(QStringLiteral("PERSONEL"), pick(m_staffIds));
-        m_payment.setParameter(QStringLiteral("BANKA"), withBank ? QVariant(pick(m_bankIds)) : QVariant());
+        m_payment.setParameter(QStringLiteral("BANKA"),
+                               withBank ? QVariant(pick(m_bankIds)) : QVariant());
         m_payment.setParameter(QStringLiteral("EKLEYEN"), m_options.userName);
         m_payment.setParameter(QStringLiteral("ZAMAN"), QDateTime(date, QTime(10, 30)));
         m_payment.execute();
@@ -311,7 +348,9 @@ private:
             row.amount = stored;
             row.category = categories.at(category);
             row.label = QStringLiteral("(%1) %2x%3 - %4.taksit")
-                            .arg(Formats::money(total), Formats::money(stored)).arg(count).arg(k);
+                            .arg(Formats::money(total), Formats::money(stored))
+                            .arg(count)
+                            .arg(k);
             row.plan = number;
             row.staffId = chance(70) ? QVariant(pick(m_staffIds)) : QVariant(0);
             spending(card, row);
@@ -329,7 +368,8 @@ private:
         }
         const QDate today = m_options.today;
         const QDate start = today.addMonths(-12);
-        for (QDate month(start.year(), start.month(), 1); month <= today; month = month.addMonths(1)) {
+        for (QDate month(start.year(), start.month(), 1); month <= today;
+             month = month.addMonths(1)) {
             for (size_t index = 0; index < cards.size(); ++index)
                 demonstrationMonth(cards[index], int(index), demoCards[index].active, month);
         }
@@ -337,10 +377,26 @@ private:
         m_cursor = today;
         plan(cards.front(), today.addDays(-20), 2400.0, 6, true);
         const QDate imported = today.addDays(-3);
-        spending(cards.at(1), {imported, QTime(14, 25), imported, QString(),
-                               QStringLiteral("İÇE AKTARILAN HARCAMA"), 349.90, QString(), {}, {}, {}});
-        spending(cards.at(1), {imported, {}, {}, QString(), QStringLiteral("VALÖRSÜZ İÇE AKTARIM"),
-                               QVariant(), QString(), {}, {}, {}});
+        spending(cards.at(1), {imported,
+                               QTime(14, 25),
+                               imported,
+                               QString(),
+                               QStringLiteral("İÇE AKTARILAN HARCAMA"),
+                               349.90,
+                               QString(),
+                               {},
+                               {},
+                               {}});
+        spending(cards.at(1), {imported,
+                               {},
+                               {},
+                               QString(),
+                               QStringLiteral("VALÖRSÜZ İÇE AKTARIM"),
+                               QVariant(),
+                               QString(),
+                               {},
+                               {},
+                               {}});
         storePlanNumber();
     }
 
@@ -380,17 +436,49 @@ private:
         if (someDay <= today) {
             m_cursor = someDay;
             if (chance(15))
-                spending(card, {someDay, QTime(11, 0), someDay, nakitAvans,
-                                QStringLiteral("ATM NAKİT ÇEKİM"), amount(500, 5000), {}, {}, {}, {}});
+                spending(card, {someDay,
+                                QTime(11, 0),
+                                someDay,
+                                nakitAvans,
+                                QStringLiteral("ATM NAKİT ÇEKİM"),
+                                amount(500, 5000),
+                                {},
+                                {},
+                                {},
+                                {}});
             if (chance(8))
-                spending(card, {someDay, {}, someDay, gecikmeFaizi,
-                                QStringLiteral("GECİKME FAİZİ TAHAKKUKU"), amount(20, 400), {}, {}, {}, {}});
+                spending(card, {someDay,
+                                {},
+                                someDay,
+                                gecikmeFaizi,
+                                QStringLiteral("GECİKME FAİZİ TAHAKKUKU"),
+                                amount(20, 400),
+                                {},
+                                {},
+                                {},
+                                {}});
             if (chance(5))
-                spending(card, {someDay, {}, someDay, limitAsim, QStringLiteral("LİMİT AŞIM ÜCRETİ"),
-                                amount(50, 250), {}, {}, {}, {}});
+                spending(card, {someDay,
+                                {},
+                                someDay,
+                                limitAsim,
+                                QStringLiteral("LİMİT AŞIM ÜCRETİ"),
+                                amount(50, 250),
+                                {},
+                                {},
+                                {},
+                                {}});
             if (chance(12))
-                spending(card, {someDay, {}, someDay, digerHarcama, QStringLiteral("KART AİDATI"),
-                                amount(100, 600), {}, {}, {}, {}});
+                spending(card, {someDay,
+                                {},
+                                someDay,
+                                digerHarcama,
+                                QStringLiteral("KART AİDATI"),
+                                amount(100, 600),
+                                {},
+                                {},
+                                {},
+                                {}});
         }
         // Instalment plans on main cards, the later ones reaching into the coming months.
         const QDate planDate = clampedDate(month.year(), month.month(), between(1, 28));
@@ -434,8 +522,8 @@ private:
             const int cutOff = 1 + (i * 7) % 31;
             cards.push_back(addCard(QStringLiteral("KART %1").arg(i + 1, 4, 10, QLatin1Char('0')),
                                     QString::fromUtf8(banks[i % 5].name), QStringLiteral("TİCARİ"),
-                                    staff.at(i % staff.size()), cutOff,
-                                    1 + (cutOff + 9) % 28, 10000.0 * between(2, 30),
+                                    staff.at(i % staff.size()), cutOff, 1 + (cutOff + 9) % 28,
+                                    10000.0 * between(2, 30),
                                     supplementary ? cards.back().mainId : 0, i % 23 != 22));
         }
         const QDate today = m_options.today;
@@ -455,9 +543,16 @@ private:
                 written += 6;
             } else {
                 const int category = between(0, int(categories.size()) - 1);
-                spending(card, {date, QTime(between(8, 22), between(0, 59)), date, alisveris,
-                                merchants.at(category), amount(10, 5000), categories.at(category),
-                                {}, {}, QVariant(pick(m_staffIds))});
+                spending(card, {date,
+                                QTime(between(8, 22), between(0, 59)),
+                                date,
+                                alisveris,
+                                merchants.at(category),
+                                amount(10, 5000),
+                                categories.at(category),
+                                {},
+                                {},
+                                QVariant(pick(m_staffIds))});
                 ++written;
             }
         }

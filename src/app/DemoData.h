@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QString>
-
 #include <functional>
 
 namespace fb {
@@ -19,9 +18,9 @@ class DemoData
 public:
     struct Options
     {
-        int cards = 0;          // benchmark mode: number of cards (0 picks 50)
-        qint64 movements = 0;   // benchmark mode when above 0
-        quint32 seed = 1;       // the same seed gives the same data
+        int cards = 0;        // benchmark mode: number of cards (0 picks 50)
+        qint64 movements = 0; // benchmark mode when above 0
+        quint32 seed = 1;     // the same seed gives the same data
         QDate today = QDate::currentDate();
         QString userName = QStringLiteral("DEMO"); // written into the audit columns
     };
@@ -34,5 +33,6 @@ public:
     using Progress = std::function<void(qint64 done, qint64 total)>;
 
     // Refuses a company that already has cards. Commits in chunks as it goes.
-    static Summary fill(fb::Connection &company, const Options &options, const Progress &progress = {});
+    static Summary fill(fb::Connection &company, const Options &options,
+                        const Progress &progress = {});
 };

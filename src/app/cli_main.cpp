@@ -1,5 +1,4 @@
 #include "Cli.h"
-
 #include "data/fb/Runtime.h"
 
 #include <QCoreApplication>
@@ -7,7 +6,6 @@
 #include <QLibraryInfo>
 #include <QTextStream>
 #include <QTranslator>
-
 #include <cstring>
 #include <memory>
 #include <sys/signalfd.h>
@@ -29,7 +27,8 @@ void stopOnTerminationSignal(int descriptor)
         if (::read(descriptor, &info, sizeof info) != ssize_t(sizeof info))
             return;
         const char message[] = "\nİptal edildi.\n";
-        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, message, sizeof message - 1);
+        [[maybe_unused]] const ssize_t written =
+            ::write(STDERR_FILENO, message, sizeof message - 1);
         ::_exit(130);
     }).detach();
 }

@@ -5,10 +5,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
-
-#include <firebird/Interface.h>
-
 #include <algorithm>
+#include <firebird/Interface.h>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -20,8 +18,7 @@ class ColumnStore::Column
 public:
     explicit Column(Kind kind)
         : m_kind(kind)
-    {
-    }
+    {}
     virtual ~Column() = default;
 
     Kind kind() const { return m_kind; }
@@ -39,7 +36,11 @@ public:
     virtual void permute(const std::vector<int> &order) = 0;
     // A number that orders like the value, for sorting; texts have none.
     virtual bool hasSortNumber() const { return false; }
-    virtual double sortNumber(int row) const { Q_UNUSED(row); return 0; }
+    virtual double sortNumber(int row) const
+    {
+        Q_UNUSED(row);
+        return 0;
+    }
 
 protected:
     template<typename T>
@@ -66,8 +67,7 @@ protected:
 
 // A column whose values live in one vector beside the null mask: the storage operations
 // are the same whatever the value type.
-template<typename T>
-class ColumnStore::ValueColumn : public ColumnStore::Column
+template<typename T> class ColumnStore::ValueColumn : public ColumnStore::Column
 {
 public:
     using Column::Column;
@@ -113,8 +113,7 @@ public:
     IntegerColumn(Kind kind, bool wide)
         : ValueColumn(kind)
         , m_wide(wide)
-    {
-    }
+    {}
 
     void appendFrom(const fb::Statement &statement, int column) override
     {
@@ -131,7 +130,8 @@ public:
                 break;
             case Kind::Timestamp: {
                 const QDateTime stamp = statement.value(column).toDateTime();
-                number = stamp.date().toJulianDay() * 86400000LL + stamp.time().msecsSinceStartOfDay();
+                number =
+                    stamp.date().toJulianDay() * 86400000LL + stamp.time().msecsSinceStartOfDay();
                 break;
             }
             case Kind::Boolean:
@@ -176,7 +176,8 @@ public:
                 break;
             case Kind::Timestamp: {
                 const QDateTime stamp = value.toDateTime();
-                number = stamp.date().toJulianDay() * 86400000LL + stamp.time().msecsSinceStartOfDay();
+                number =
+                    stamp.date().toJulianDay() * 86400000LL + stamp.time().msecsSinceStartOfDay();
                 break;
             }
             case Kind::Boolean:
@@ -200,8 +201,7 @@ class ColumnStore::FloatColumn : public ValueColumn<double>
 public:
     FloatColumn()
         : ValueColumn(Kind::Float)
-    {
-    }
+    {}
     void appendFrom(const fb::Statement &statement, int column) override
     {
         const bool null = statement.isNull(column);
@@ -219,7 +219,6 @@ public:
     }
     bool hasSortNumber() const override { return true; }
     double sortNumber(int row) const override { return m_values[size_t(row)]; }
-
 };
 
 // Texts. Starts dictionary-encoded (an index per row into the distinct values); when the
@@ -230,8 +229,7 @@ class ColumnStore::TextColumn : public ColumnStore::Column
 public:
     TextColumn()
         : Column(Kind::Text)
-    {
-    }
+    {}
 
     void appendFrom(const fb::Statement &statement, int column) override
     {
@@ -283,8 +281,8 @@ public:
     }
     qint64 memoryUsage() const override
     {
-        qint64 bytes = qint64(m_ids.capacity() * 4 + m_spans.capacity() * sizeof(Span)
-                              + m_buffer.capacity() + m_null.capacity() / 8);
+        qint64 bytes = qint64(m_ids.capacity() * 4 + m_spans.capacity() * sizeof(Span) +
+                              m_buffer.capacity() + m_null.capacity() / 8);
         for (const QString &text : m_pool)
             bytes += 24 + text.size() * 2;
         for (const auto &entry : m_index)
@@ -326,7 +324,10 @@ private:
     struct Hash
     {
         using is_transparent = void;
-        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+        size_t operator()(std::string_view text) const
+        {
+            return std::hash<std::string_view>()(text);
+        }
     };
 
     void appendBytes(QByteArrayView bytes)
@@ -390,8 +391,7 @@ class ColumnStore::VariantColumn : public ValueColumn<QVariant>
 public:
     VariantColumn()
         : ValueColumn(Kind::Other)
-    {
-    }
+    {}
     void appendFrom(const fb::Statement &statement, int column) override
     {
         const bool null = statement.isNull(column);
@@ -404,7 +404,6 @@ public:
         m_null[size_t(row)] = value.isNull();
         m_values[size_t(row)] = value;
     }
-
 };
 
 ColumnStore::ColumnStore() = default;

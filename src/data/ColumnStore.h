@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QVariant>
-
 #include <memory>
 #include <vector>
 
@@ -17,7 +16,17 @@ class Statement;
 class ColumnStore
 {
 public:
-    enum class Kind { Integer, Float, Text, Date, Time, Timestamp, Boolean, Other };
+    enum class Kind
+    {
+        Integer,
+        Float,
+        Text,
+        Date,
+        Time,
+        Timestamp,
+        Boolean,
+        Other
+    };
 
     ColumnStore();
     ~ColumnStore();
@@ -53,8 +62,7 @@ public:
 
 private:
     class Column;
-    template<typename T>
-    class ValueColumn;
+    template<typename T> class ValueColumn;
     class IntegerColumn;
     class FloatColumn;
     class TextColumn;

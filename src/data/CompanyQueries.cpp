@@ -34,9 +34,12 @@ QString CompanyQueries::cardTotalsAsWritten()
         QStringLiteral("    sum(odeme-harcama) as bakiye, "),
         QStringLiteral("    kredi_karti.kart_limiti-sum(harcama-odeme) as aciklimit "),
         QStringLiteral("from kredi_kart_hareket   "),
-        QStringLiteral("   left outer join kredi_karti on (kredi_kart_hareket.kart_id = kredi_karti.id) "),
+        QStringLiteral(
+            "   left outer join kredi_karti on (kredi_kart_hareket.kart_id = kredi_karti.id) "),
         QStringLiteral("   where kredi_karti.aktif=1 "),
-        QStringLiteral("group by kart_id,kredi_karti.kart_aciklama,kredi_karti.kart_no,kredi_karti.kart_limiti "),
+        QStringLiteral(
+            "group by "
+            "kart_id,kredi_karti.kart_aciklama,kredi_karti.kart_no,kredi_karti.kart_limiti "),
     };
     return lines.join(QLatin1Char('\n'));
 }

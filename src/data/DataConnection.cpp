@@ -7,8 +7,7 @@
 
 DataConnection::DataConnection(const QString &alias)
     : m_alias(alias)
-{
-}
+{}
 
 DataConnection::~DataConnection()
 {

@@ -3,7 +3,6 @@
 #include "fb/Connection.h"
 
 #include <QString>
-
 #include <vector>
 
 class Dataset;

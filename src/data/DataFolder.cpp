@@ -22,8 +22,7 @@ const QString extension = QStringLiteral(".FDB");
 
 DataFolder::DataFolder(const QString &path)
     : m_path(path)
-{
-}
+{}
 
 bool DataFolder::isLocal() const
 {
@@ -104,7 +103,8 @@ void DataFolder::create(const QString &path, const FirstCompany &company,
                         const ConnectionSettings &connection)
 {
     const DataFolder folder(QDir(path).absolutePath());
-    if (QFileInfo::exists(folder.registryDatabase()) || QFileInfo::exists(folder.templateDatabase()))
+    if (QFileInfo::exists(folder.registryDatabase()) ||
+        QFileInfo::exists(folder.templateDatabase()))
         throw fb::Error(QStringLiteral("%1 zaten bir veri klasörü; üzerine yazılmaz.").arg(path));
     if (!QDir().mkpath(folder.path() + QStringLiteral("/Bos_Data")))
         throw fb::Error(QStringLiteral("Klasör oluşturulamadı: %1").arg(folder.path()));
@@ -125,12 +125,12 @@ void DataFolder::create(const QString &path, const FirstCompany &company,
         const QString stem = folder.copyTemplate(QDateTime::currentDateTime());
         created << folder.companyDatabase(stem);
 
-        registry.execute(QStringLiteral(
-                             "INSERT INTO FIRMA_TANIM (ID, FIRMA_KODU, UNVANI, DATA_YOL) "
-                             "VALUES (GEN_ID(GEN_FIRMA_TANIM_ID, 1), :KOD, :UNVAN, :YOL)"),
-                         {{QStringLiteral("KOD"), company.code},
-                          {QStringLiteral("UNVAN"), company.title},
-                          {QStringLiteral("YOL"), stem}});
+        registry.execute(
+            QStringLiteral("INSERT INTO FIRMA_TANIM (ID, FIRMA_KODU, UNVANI, DATA_YOL) "
+                           "VALUES (GEN_ID(GEN_FIRMA_TANIM_ID, 1), :KOD, :UNVAN, :YOL)"),
+            {{QStringLiteral("KOD"), company.code},
+             {QStringLiteral("UNVAN"), company.title},
+             {QStringLiteral("YOL"), stem}});
         const QString yes = QStringLiteral("True");
         registry.execute(
             QStringLiteral("INSERT INTO KULLANICI (ID, KULLANICI_ADI, SIFRE, EKLE, SIL, DEGISTIR, "

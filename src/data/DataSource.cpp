@@ -72,9 +72,10 @@ void DataSource::currentRowChanged(int row)
         return;
     m_syncing = true;
     if (row >= 0 && row < rowCount()) {
-        const int column = m_selection->currentIndex().isValid() ? m_selection->currentIndex().column() : 0;
-        m_selection->setCurrentIndex(index(row, column),
-                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        const int column =
+            m_selection->currentIndex().isValid() ? m_selection->currentIndex().column() : 0;
+        m_selection->setCurrentIndex(index(row, column), QItemSelectionModel::ClearAndSelect |
+                                                             QItemSelectionModel::Rows);
     } else {
         m_selection->clearCurrentIndex();
     }
@@ -124,7 +125,8 @@ Qt::ItemFlags DataSource::flags(const QModelIndex &index) const
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
     // Joined columns are never written, and a stored row's key identifies it.
     const bool key = index.column() == m_dataset->fieldIndex(m_dataset->keyField());
-    if (m_dataset->isFieldWritable(index.column()) || (key && m_dataset->state() == Dataset::State::Insert))
+    if (m_dataset->isFieldWritable(index.column()) ||
+        (key && m_dataset->state() == Dataset::State::Insert))
         flags |= Qt::ItemIsEditable;
     else
         flags &= ~Qt::ItemIsEditable;

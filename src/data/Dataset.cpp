@@ -1,12 +1,11 @@
 #include "Dataset.h"
 
 #include "DataConnection.h"
-#include "fb/Connection.h"
 #include "Formats.h"
+#include "fb/Connection.h"
 #include "fb/Error.h"
 
 #include <QDateTime>
-
 #include <algorithm>
 
 // --- Field ---------------------------------------------------------------------------------
@@ -14,8 +13,7 @@
 Field::Field(Dataset &dataset, int column)
     : m_dataset(&dataset)
     , m_column(column)
-{
-}
+{}
 
 QVariant Field::value() const
 {
@@ -211,12 +209,14 @@ void Dataset::read()
     if (!m_memoryOrder.isEmpty()) {
         std::vector<int> columns;
         for (const auto &[table, field] : m_memoryOrder) {
-            const auto found = std::find_if(m_fields.begin(), m_fields.end(), [&](const fb::Column &c) {
-                return c.relation.compare(table, Qt::CaseInsensitive) == 0
-                       && c.field.compare(field, Qt::CaseInsensitive) == 0;
-            });
+            const auto found =
+                std::find_if(m_fields.begin(), m_fields.end(), [&](const fb::Column &c) {
+                    return c.relation.compare(table, Qt::CaseInsensitive) == 0 &&
+                           c.field.compare(field, Qt::CaseInsensitive) == 0;
+                });
             if (found == m_fields.end())
-                throw fb::Error(QStringLiteral("%1: sıralama alanı %2.%3 okunmuyor.").arg(m_name, table, field));
+                throw fb::Error(QStringLiteral("%1: sıralama alanı %2.%3 okunmuyor.")
+                                    .arg(m_name, table, field));
             columns.push_back(int(found - m_fields.begin()));
         }
         fresh->sortRows(columns);
@@ -395,11 +395,11 @@ bool Dataset::locate(const QString &field, const QVariant &wanted)
         throw fb::Error(QStringLiteral("%1: %2 alanı yok.").arg(m_name, field));
     for (int row = 0; row < recordCount(); ++row) {
         const QVariant v = value(row, column);
-        const bool same = (v.isNull() || wanted.isNull())
-                              ? v.isNull() == wanted.isNull()
-                              : (v.typeId() == QMetaType::QString || wanted.typeId() == QMetaType::QString)
-                                    ? v.toString() == wanted.toString()
-                                    : v == wanted;
+        const bool same =
+            (v.isNull() || wanted.isNull()) ? v.isNull() == wanted.isNull()
+            : (v.typeId() == QMetaType::QString || wanted.typeId() == QMetaType::QString)
+                ? v.toString() == wanted.toString()
+                : v == wanted;
         if (same) {
             if (row != m_current) {
                 checkBrowse();
@@ -462,7 +462,8 @@ void Dataset::setValue(int column, const QVariant &value)
     if (m_state != State::Edit && m_state != State::Insert)
         throw fb::Error(QStringLiteral("%1 düzenleme kipinde değil.").arg(m_name));
     if (m_state == State::Edit && column == keyColumn())
-        throw fb::Error(QStringLiteral("%1: kaydın anahtarı (%2) değiştirilemez.").arg(m_name, fieldName(column)));
+        throw fb::Error(QStringLiteral("%1: kaydın anahtarı (%2) değiştirilemez.")
+                            .arg(m_name, fieldName(column)));
     m_rows->setValue(storedRow(m_current), column, converted(column, value));
     emit rowChanged(m_current);
 }
@@ -471,17 +472,20 @@ void Dataset::setValue(int column, const QVariant &value)
 QVariant Dataset::converted(int column, const QVariant &value) const
 {
     const bool text = value.typeId() == QMetaType::QString;
-    if (value.isNull() || (text && value.toString().trimmed().isEmpty()
-                           && m_rows->kind(column) != ColumnStore::Kind::Text))
+    if (value.isNull() || (text && value.toString().trimmed().isEmpty() &&
+                           m_rows->kind(column) != ColumnStore::Kind::Text))
         return {};
     const auto refuse = [&](const QString &what) -> QVariant {
-        throw fb::Error(QStringLiteral("%1 alanı için geçersiz %2: %3").arg(fieldName(column), what, value.toString()));
+        throw fb::Error(QStringLiteral("%1 alanı için geçersiz %2: %3")
+                            .arg(fieldName(column), what, value.toString()));
     };
     switch (m_rows->kind(column)) {
     case ColumnStore::Kind::Integer: {
         bool ok = false;
-        const qint64 number = text ? value.toString().trimmed().toLongLong(&ok) : value.toLongLong(&ok);
-        if (!ok || (!text && value.typeId() == QMetaType::Double && value.toDouble() != double(number)))
+        const qint64 number =
+            text ? value.toString().trimmed().toLongLong(&ok) : value.toLongLong(&ok);
+        if (!ok ||
+            (!text && value.typeId() == QMetaType::Double && value.toDouble() != double(number)))
             return refuse(QStringLiteral("tam sayı"));
         return number;
     }
@@ -499,7 +503,8 @@ QVariant Dataset::converted(int column, const QVariant &value) const
         const bool stamp = m_rows->kind(column) == ColumnStore::Kind::Timestamp;
         QDateTime moment;
         if (value.typeId() == QMetaType::QDate)
-            moment = value.toDate().isValid() ? QDateTime(value.toDate(), QTime(0, 0)) : QDateTime();
+            moment =
+                value.toDate().isValid() ? QDateTime(value.toDate(), QTime(0, 0)) : QDateTime();
         else if (value.typeId() == QMetaType::QDateTime)
             moment = value.toDateTime();
         else if (text) {
@@ -515,7 +520,8 @@ QVariant Dataset::converted(int column, const QVariant &value) const
         return stamp ? QVariant(moment) : QVariant(moment.date());
     }
     case ColumnStore::Kind::Time: {
-        QTime time = value.typeId() == QMetaType::QDateTime ? value.toDateTime().time() : value.toTime();
+        QTime time =
+            value.typeId() == QMetaType::QDateTime ? value.toDateTime().time() : value.toTime();
         if (text) {
             time = QTime::fromString(value.toString().trimmed(), QStringLiteral("HH:mm:ss"));
             if (!time.isValid())
@@ -554,7 +560,8 @@ void Dataset::setRowFilter(const RowFilter &filter)
     if (isOpen())
         checkBrowse();
     const int key = keyColumn();
-    const QVariant current = (isOpen() && m_current >= 0 && key >= 0) ? value(m_current, key) : QVariant();
+    const QVariant current =
+        (isOpen() && m_current >= 0 && key >= 0) ? value(m_current, key) : QVariant();
     emit aboutToReset();
     m_filter = filter;
     refilter();
@@ -598,7 +605,8 @@ void Dataset::ensureWriteStatements()
     QStringList names;
     for (size_t i = 0; i < m_fields.size(); ++i) {
         const fb::Column &field = m_fields[i];
-        if (field.relation.compare(m_updateTable, Qt::CaseInsensitive) != 0 || field.field.isEmpty())
+        if (field.relation.compare(m_updateTable, Qt::CaseInsensitive) != 0 ||
+            field.field.isEmpty())
             continue;
         if (field.field.compare(key, Qt::CaseInsensitive) == 0) {
             m_writtenColumns.insert(m_writtenColumns.begin(), int(i));
@@ -609,7 +617,8 @@ void Dataset::ensureWriteStatements()
         }
     }
     if (names.isEmpty() || names.first().compare(key, Qt::CaseInsensitive) != 0)
-        throw fb::Error(QStringLiteral("%1: %2 tablosunun %3 alanı okunmuyor.").arg(m_name, m_updateTable, key));
+        throw fb::Error(QStringLiteral("%1: %2 tablosunun %3 alanı okunmuyor.")
+                            .arg(m_name, m_updateTable, key));
 
     QStringList values, assignments;
     for (qsizetype i = 0; i < names.size(); ++i) {
@@ -620,7 +629,8 @@ void Dataset::ensureWriteStatements()
     fb::Connection &connection = database().connection();
     m_insert = std::make_unique<fb::Statement>(
         connection, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                        .arg(m_updateTable, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+                        .arg(m_updateTable, names.join(QStringLiteral(", ")),
+                             values.join(QStringLiteral(", "))));
     m_update.reset();
     if (!assignments.isEmpty())
         m_update = std::make_unique<fb::Statement>(
@@ -695,9 +705,11 @@ void Dataset::post()
     fb::Statement &statement = m_state == State::Insert ? *m_insert : *m_update;
     const int first = m_state == State::Insert ? 0 : 1;
     for (size_t i = size_t(first); i < m_writtenColumns.size(); ++i)
-        statement.setParameter(QStringLiteral("P%1").arg(i), m_rows->value(stored, m_writtenColumns[i]));
+        statement.setParameter(QStringLiteral("P%1").arg(i),
+                               m_rows->value(stored, m_writtenColumns[i]));
     if (m_state == State::Edit)
-        statement.setParameter(QStringLiteral("OLD_KEY"), m_original.at(size_t(m_writtenColumns.front())));
+        statement.setParameter(QStringLiteral("OLD_KEY"),
+                               m_original.at(size_t(m_writtenColumns.front())));
     statement.execute();
     m_posted = true;
     if (m_state == State::Edit && statement.affectedRows() == 0)
@@ -732,12 +744,14 @@ void Dataset::remove()
     checkBrowse();
     ensureWriteStatements();
     const int position = requireCurrent();
-    m_delete->setParameter(QStringLiteral("OLD_KEY"), m_rows->value(storedRow(position), m_writtenColumns.front()));
+    m_delete->setParameter(QStringLiteral("OLD_KEY"),
+                           m_rows->value(storedRow(position), m_writtenColumns.front()));
     m_delete->execute();
     m_posted = true;
     if (m_delete->affectedRows() == 0)
-        throw fb::Error(QStringLiteral("Silinecek kayıt veri tabanında bulunamadı; başka bir kullanıcı "
-                                       "silmiş olabilir. Listeyi yenileyiniz."));
+        throw fb::Error(
+            QStringLiteral("Silinecek kayıt veri tabanında bulunamadı; başka bir kullanıcı "
+                           "silmiş olabilir. Listeyi yenileyiniz."));
     removeStoredRow(position);
 }
 

@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
-
 #include <functional>
 #include <memory>
 #include <vector>
@@ -49,7 +48,13 @@ class Dataset : public QObject
     Q_OBJECT
 
 public:
-    enum class State { Inactive, Browse, Edit, Insert };
+    enum class State
+    {
+        Inactive,
+        Browse,
+        Edit,
+        Insert
+    };
     // Decides from a stored row (see storedValue()) whether readers see it.
     using RowFilter = std::function<bool(int storedRow)>;
 
@@ -69,7 +74,11 @@ public:
     QStringList parameterNames();
 
     // The table written by post and delete; empty for a read-only dataset.
-    void setUpdateTable(const QString &table) { m_updateTable = table; m_writeStatementsFor = -1; }
+    void setUpdateTable(const QString &table)
+    {
+        m_updateTable = table;
+        m_writeStatementsFor = -1;
+    }
     const QString &updateTable() const { return m_updateTable; }
     void setKeyField(const QString &field) { m_keyField = field; }
     const QString &keyField() const { return m_keyField; }
@@ -123,7 +132,10 @@ public:
 
     // Rows as stored, before the filter: for row filters.
     int storedRowCount() const { return m_rows->rowCount(); }
-    QVariant storedValue(int storedRow, int column) const { return m_rows->value(storedRow, column); }
+    QVariant storedValue(int storedRow, int column) const
+    {
+        return m_rows->value(storedRow, column);
+    }
     void setRowFilter(const RowFilter &filter);
     void clearRowFilter() { setRowFilter({}); }
     bool hasRowFilter() const { return bool(m_filter); }

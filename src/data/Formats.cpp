@@ -1,7 +1,6 @@
 #include "Formats.h"
 
 #include <QRegularExpression>
-
 #include <cmath>
 
 QString Formats::money(double value)
@@ -17,8 +16,8 @@ QString Formats::money(double value)
             grouped += QLatin1Char('.');
         grouped += whole.at(i);
     }
-    return (negative ? QStringLiteral("-") : QString()) + grouped + QLatin1Char(',')
-           + QStringLiteral("%1").arg(fraction, 2, 10, QLatin1Char('0'));
+    return (negative ? QStringLiteral("-") : QString()) + grouped + QLatin1Char(',') +
+           QStringLiteral("%1").arg(fraction, 2, 10, QLatin1Char('0'));
 }
 
 QString Formats::date(const QDate &date)
@@ -35,11 +34,13 @@ QString Formats::time(const QTime &time, bool withSeconds)
 
 std::optional<QDate> Formats::parseDate(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})\\s*$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})\\s*$"));
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
         return std::nullopt;
-    const QDate date(match.captured(3).toInt(), match.captured(2).toInt(), match.captured(1).toInt());
+    const QDate date(match.captured(3).toInt(), match.captured(2).toInt(),
+                     match.captured(1).toInt());
     if (!date.isValid())
         return std::nullopt;
     return date;

@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QString>
 #include <QTime>
-
 #include <optional>
 
 // The program's fixed formats, whatever the system locale: amounts "1.234,50" ("." between

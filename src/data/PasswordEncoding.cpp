@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QStringDecoder>
-
 #include <algorithm>
 
 namespace {

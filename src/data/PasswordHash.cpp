@@ -20,10 +20,9 @@ QString PasswordHash::hash(const QString &password)
     ensureSodium();
     const QByteArray bytes = password.toUtf8();
     char encoded[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str_alg(encoded, bytes.constData(), quint64(bytes.size()),
-                              crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                              crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13)
-        != 0)
+    if (crypto_pwhash_str_alg(
+            encoded, bytes.constData(), quint64(bytes.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+            crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
         throw fb::Error(QStringLiteral("Şifre özeti için yeterli bellek yok."));
     return QString::fromLatin1(encoded);
 }
@@ -40,8 +39,8 @@ bool PasswordHash::verify(const QString &stored, const QString &typed)
     ensureSodium();
     const QByteArray encoded = stored.toLatin1();
     const QByteArray bytes = typed.toUtf8();
-    return crypto_pwhash_str_verify(encoded.constData(), bytes.constData(), quint64(bytes.size()))
-           == 0;
+    return crypto_pwhash_str_verify(encoded.constData(), bytes.constData(),
+                                    quint64(bytes.size())) == 0;
 }
 
 QString PasswordHash::generate(int length)

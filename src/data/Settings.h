@@ -3,7 +3,6 @@
 #include <QFileDevice>
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 struct ConnectionSettings;

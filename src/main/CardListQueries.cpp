@@ -28,8 +28,10 @@ QVariantMap parametersOf(const std::optional<CardListQueries::Period> &period)
 void CardListQueries::spendings(TFrm_DataModule &dm, const std::optional<Period> &period)
 {
     QStringList lines{
-        QStringLiteral("Select KREDI_KART_HARCAMA.*,PERSONEL.PERSONEL_ADI from kredi_kart_harcama "),
-        QStringLiteral(" left outer join PERSONEL ON KREDI_KART_HARCAMA.PERSONEL_ID = PERSONEL.ID "),
+        QStringLiteral(
+            "Select KREDI_KART_HARCAMA.*,PERSONEL.PERSONEL_ADI from kredi_kart_harcama "),
+        QStringLiteral(
+            " left outer join PERSONEL ON KREDI_KART_HARCAMA.PERSONEL_ID = PERSONEL.ID "),
     };
     if (period) {
         lines << QStringLiteral(" WHERE KART_ID=:ID and")
@@ -42,7 +44,8 @@ void CardListQueries::spendings(TFrm_DataModule &dm, const std::optional<Period>
 
 void CardListQueries::distribution(TFrm_DataModule &dm, const std::optional<Period> &period)
 {
-    QStringList lines{QStringLiteral("Select nevi,sum(Harcama) as dagilim from kredi_kart_harcama")};
+    QStringList lines{
+        QStringLiteral("Select nevi,sum(Harcama) as dagilim from kredi_kart_harcama")};
     if (period) {
         lines << QStringLiteral(" WHERE KART_ID=:ID and NOT NEVI IS NULL AND ")
               << QStringLiteral(" (VALOR>=:BASLANGIC AND VALOR<=:BITIS)");
@@ -56,8 +59,9 @@ void CardListQueries::distribution(TFrm_DataModule &dm, const std::optional<Peri
 void CardListQueries::payments(TFrm_DataModule &dm, const std::optional<Period> &period)
 {
     QStringList lines{
-        QStringLiteral("Select BANKA.BANKA_ADI,BANKA.BANKA_SUBE,BANKA.HESAP_NO,PERSONEL.PERSONEL_ADI, "
-                       "KREDI_KART_ODEME.* from kredi_kart_odeme"),
+        QStringLiteral(
+            "Select BANKA.BANKA_ADI,BANKA.BANKA_SUBE,BANKA.HESAP_NO,PERSONEL.PERSONEL_ADI, "
+            "KREDI_KART_ODEME.* from kredi_kart_odeme"),
         QStringLiteral(" left outer join PERSONEL ON KREDI_KART_ODEME.PERSONEL_ID = PERSONEL.ID"),
         QStringLiteral(" left outer join BANKA ON KREDI_KART_ODEME.BANKA_ID = BANKA.ID"),
     };
@@ -75,8 +79,10 @@ void CardListQueries::remaining(TFrm_DataModule &dm, const QDate &from)
     reopen(dm.Tbl_Kalan_Taksit,
            {
                QString(),
-               QStringLiteral("Select KREDI_KART_HARCAMA.*,PERSONEL.PERSONEL_ADI from kredi_kart_harcama"),
-               QStringLiteral(" left outer join PERSONEL ON KREDI_KART_HARCAMA.PERSONEL_ID = PERSONEL.ID "),
+               QStringLiteral(
+                   "Select KREDI_KART_HARCAMA.*,PERSONEL.PERSONEL_ADI from kredi_kart_harcama"),
+               QStringLiteral(
+                   " left outer join PERSONEL ON KREDI_KART_HARCAMA.PERSONEL_ID = PERSONEL.ID "),
                QStringLiteral(" WHERE KART_ID=:ID and"),
                QStringLiteral(" ( VALOR>=:BASLANGIC)"),
                QStringLiteral(" order by valor "),

@@ -157,8 +157,8 @@ StatementTable::Row cardRow(Dataset &cards, int index, Mode mode, const QDate &t
     if (!limit.isNull())
         row.limit = limit.toDouble();
     row.cardId = field("ID").toLongLong();
-    fillDates(row, mode, StatementCalendar::storedDay(field("HESAP_KESIM_TARIHI")), StatementCalendar::storedDay(field("SON_ODEME_TARIHI")),
-              today);
+    fillDates(row, mode, StatementCalendar::storedDay(field("HESAP_KESIM_TARIHI")),
+              StatementCalendar::storedDay(field("SON_ODEME_TARIHI")), today);
     return row;
 }
 

@@ -51,8 +51,8 @@ const QColor countBlue(0, 0, 255);
 const QColor countRed(255, 0, 0);
 
 // The white strip over each side: a picture, a bold title and two lines of explanation.
-QFrame *headerPanel(const QIcon &icon, const QString &title, const QString &line1, const QString &line2,
-                    QWidget *parent)
+QFrame *headerPanel(const QIcon &icon, const QString &title, const QString &line1,
+                    const QString &line2, QWidget *parent)
 {
     auto *panel = new QFrame(parent);
     panel->setAutoFillBackground(true);
@@ -102,18 +102,22 @@ void setCountText(QLabel *label, const StatementCalendar::DateTexts &texts)
 {
     label->setText(texts.countText);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, texts.colour == StatementCalendar::CountColour::Red ? countRed
-                                                                                               : countBlue);
+    palette.setColor(QPalette::WindowText,
+                     texts.colour == StatementCalendar::CountColour::Red ? countRed : countBlue);
     label->setPalette(palette);
 }
 
 } // namespace
 
-TFRMANAFORM::TFRMANAFORM(TFrm_DataModule_Firma &registry, TFrm_DataModule &dm, TFrm_DataModule_Rapor &reports,
-                         const Settings &settings, QWidget *parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_registry(registry), m_dm(dm), m_reports(reports), m_settings(settings)
+TFRMANAFORM::TFRMANAFORM(TFrm_DataModule_Firma &registry, TFrm_DataModule &dm,
+                         TFrm_DataModule_Rapor &reports, const Settings &settings, QWidget *parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint)
+    , m_registry(registry)
+    , m_dm(dm)
+    , m_reports(reports)
+    , m_settings(settings)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(Product::applicationTitle());
@@ -138,9 +142,8 @@ TFRMANAFORM::TFRMANAFORM(TFrm_DataModule_Firma &registry, TFrm_DataModule &dm, T
     Splitter->setSizes({244, 1000});
     setCentralWidget(Splitter);
 
-    connect(&m_dm.Tbl_Kredi_Karti, &Dataset::currentRowChanged, this, [this] {
-        ActionGuard::run(this, [this] { selectedCardChanged(); });
-    });
+    connect(&m_dm.Tbl_Kredi_Karti, &Dataset::currentRowChanged, this,
+            [this] { ActionGuard::run(this, [this] { selectedCardChanged(); }); });
     connect(&m_dm.Tbl_Kredi_Karti, &Dataset::rowChanged, this, [this] { fillDetailPanel(); });
     connect(&m_dm.Tbl_Kart_Bakiye, &Dataset::reset, this, [this] { fillDetailPanel(); });
     connect(&m_dm.Tbl_Kart_Bakiye, &Dataset::rowChanged, this, [this] { fillDetailPanel(); });
@@ -163,7 +166,8 @@ TFRMANAFORM *TFRMANAFORM::startUp(TFrm_DataModule_Firma &registry, TFrm_DataModu
     // A warnings list that cannot be built is reported; the program goes on with its main
     // window.
     if (warningFlag == QLatin1String("True"))
-        ActionGuard::run(window, [&] { TFrm_Acilis_Uyari::execute(dm, settings, window, window->m_today); });
+        ActionGuard::run(
+            window, [&] { TFrm_Acilis_Uyari::execute(dm, settings, window, window->m_today); });
     return window;
 }
 
@@ -199,7 +203,8 @@ void TFRMANAFORM::buildToolBar()
         return action;
     };
     const QColor blue(0x2f, 0x6d, 0xb5), green(0x2e, 0x8b, 0x57), orange(0xd9, 0x7a, 0x1c),
-        purple(0x7b, 0x4f, 0xa6), grey(0x5a, 0x67, 0x78), red(0xc0, 0x39, 0x2b), teal(0x1b, 0x8a, 0x8f);
+        purple(0x7b, 0x4f, 0xa6), grey(0x5a, 0x67, 0x78), red(0xc0, 0x39, 0x2b),
+        teal(0x1b, 0x8a, 0x8f);
 
     Btn_Kredi_Kartlari = button(QStringLiteral("Kredi Kartları"), blue, QStringLiteral("KK"));
     ToolBar->addSeparator();
@@ -227,8 +232,9 @@ void TFRMANAFORM::buildToolBar()
 
     // The report menu; its reports come with the report menu itself.
     pm_yazdir = new QMenu(this);
-    for (const char16_t *report : {u"Harcama Listesi", u"Ödeme Listesi", u"Kart Hesap Ekstresi", u"Taksit Genel Rapor",
-                                   u"Aylık Ödenecek Taksit Listesi", u"Genel Hareket Raporu", u"Genel Toplam Raporu"})
+    for (const char16_t *report :
+         {u"Harcama Listesi", u"Ödeme Listesi", u"Kart Hesap Ekstresi", u"Taksit Genel Rapor",
+          u"Aylık Ödenecek Taksit Listesi", u"Genel Hareket Raporu", u"Genel Toplam Raporu"})
         pm_yazdir->addAction(QString::fromUtf16(report))->setEnabled(false);
     Btn_Yazdir->setMenu(pm_yazdir);
 
@@ -246,23 +252,30 @@ void TFRMANAFORM::buildToolBar()
 
     // The windows of the cards, the card search, the export and the reference lists are not
     // part of this build yet: their commands stay disabled.
-    for (QAction *later : {Btn_Kredi_Kartlari, Btn_Kart_Arama, Btn_Excel, Mn_Nevi_Tanimlari, Mn_Personel_Tanimlari,
-                           Mn_Banka_Tanimlari})
+    for (QAction *later : {Btn_Kredi_Kartlari, Btn_Kart_Arama, Btn_Excel, Mn_Nevi_Tanimlari,
+                           Mn_Personel_Tanimlari, Mn_Banka_Tanimlari})
         later->setEnabled(false);
 
-    connect(Btn_Harcamalar, &QAction::triggered, this, [this] { showMainTab(SeciliKartIslemleri, HarcamaListesi); });
-    connect(Btn_Odemeler, &QAction::triggered, this, [this] { showMainTab(SeciliKartIslemleri, OdemeListesi); });
+    connect(Btn_Harcamalar, &QAction::triggered, this,
+            [this] { showMainTab(SeciliKartIslemleri, HarcamaListesi); });
+    connect(Btn_Odemeler, &QAction::triggered, this,
+            [this] { showMainTab(SeciliKartIslemleri, OdemeListesi); });
     connect(Btn_Islemler, &QAction::triggered, this, [this] { showMainTab(SeciliKartIslemleri); });
     connect(Btn_Analiz, &QAction::triggered, this, [this] { showMainTab(HesapKesimSonOdeme); });
     connect(Btn_Toplamlar, &QAction::triggered, this, [this] { showMainTab(KartToplamRaporu); });
-    connect(Btn_Hareketler, &QAction::triggered, this, [this] { showMainTab(KartHareketleriTumu); });
+    connect(Btn_Hareketler, &QAction::triggered, this,
+            [this] { showMainTab(KartHareketleriTumu); });
     connect(Btn_Yazdir, &QAction::triggered, this, [this] { pm_yazdir->popup(QCursor::pos()); });
-    connect(Btn_Tanimlar, &QAction::triggered, this, [this] { pm_tanimlar->popup(QCursor::pos()); });
+    connect(Btn_Tanimlar, &QAction::triggered, this,
+            [this] { pm_tanimlar->popup(QCursor::pos()); });
     connect(Btn_Uyari, &QAction::triggered, this, ActionGuard::wrap(this, [this] { uyari(); }));
     connect(Btn_Hakkinda, &QAction::triggered, this, [this] { hakkinda(); });
-    connect(Btn_Cikis, &QAction::triggered, this, ActionGuard::wrap(this, [this] { programdanCikis(); }));
-    connect(Mn_Kullanici_Tanimlari, &QAction::triggered, this, ActionGuard::wrap(this, [this] { kullaniciTanimlari(); }));
-    connect(Mn_Sirketim, &QAction::triggered, this, ActionGuard::wrap(this, [this] { sirketim(); }));
+    connect(Btn_Cikis, &QAction::triggered, this,
+            ActionGuard::wrap(this, [this] { programdanCikis(); }));
+    connect(Mn_Kullanici_Tanimlari, &QAction::triggered, this,
+            ActionGuard::wrap(this, [this] { kullaniciTanimlari(); }));
+    connect(Mn_Sirketim, &QAction::triggered, this,
+            ActionGuard::wrap(this, [this] { sirketim(); }));
 }
 
 QWidget *TFRMANAFORM::buildLeftPanel()
@@ -279,8 +292,8 @@ QWidget *TFRMANAFORM::buildLeftPanel()
 
     Tree_Kart = new DataTree(panel);
     Tree_Kart->setDataSource(m_dm.Ds_Kredi_Karti,
-                             {QStringLiteral("ID"), QStringLiteral("EK_KART_ID"), QStringLiteral("KART_ACIKLAMA"),
-                              QStringLiteral("KART_NO")},
+                             {QStringLiteral("ID"), QStringLiteral("EK_KART_ID"),
+                              QStringLiteral("KART_ACIKLAMA"), QStringLiteral("KART_NO")},
                              QStringLiteral("Kredi Kartları Listesi"));
     Tree_Kart->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(Tree_Kart, 1);
@@ -302,7 +315,8 @@ QWidget *TFRMANAFORM::buildLeftPanel()
     auto *distributionLayout = new QVBoxLayout(distribution);
     distributionLayout->setContentsMargins(0, 0, 0, 0);
     distributionLayout->setSpacing(0);
-    auto *band = new QLabel(QStringLiteral("Seçili Karta Ait Harcamalarınızın Dağılımı"), distribution);
+    auto *band =
+        new QLabel(QStringLiteral("Seçili Karta Ait Harcamalarınızın Dağılımı"), distribution);
     band->setAlignment(Qt::AlignCenter);
     band->setWordWrap(true);
     band->setFrameShape(QFrame::StyledPanel);
@@ -312,17 +326,18 @@ QWidget *TFRMANAFORM::buildLeftPanel()
     band->setFont(bold);
     distributionLayout->addWidget(band);
     Grid_Dagilim = new BandedGrid(distribution);
-    Grid_Dagilim->setDataSource(m_dm.Ds_Kart_Dagilim,
-                                {
-                                    {.caption = QStringLiteral("Nevi"), .field = QStringLiteral("NEVI"), .width = 120},
-                                    {.caption = QStringLiteral("Tutar"),
-                                     .field = QStringLiteral("DAGILIM"),
-                                     .width = 100,
-                                     .alignment = Qt::AlignRight,
-                                     .pattern = QStringLiteral(",0.00 ;-,0.00 "),
-                                     .footer = GridColumn::Footer::Sum,
-                                     .footerPattern = QStringLiteral(",0.00")},
-                                });
+    Grid_Dagilim->setDataSource(
+        m_dm.Ds_Kart_Dagilim,
+        {
+            {.caption = QStringLiteral("Nevi"), .field = QStringLiteral("NEVI"), .width = 120},
+            {.caption = QStringLiteral("Tutar"),
+             .field = QStringLiteral("DAGILIM"),
+             .width = 100,
+             .alignment = Qt::AlignRight,
+             .pattern = QStringLiteral(",0.00 ;-,0.00 "),
+             .footer = GridColumn::Footer::Sum,
+             .footerPattern = QStringLiteral(",0.00")},
+        });
     Grid_Dagilim->setFilterRowVisible(false);
     Grid_Dagilim->setStretchColumns(true);
     distributionLayout->addWidget(Grid_Dagilim, 1);
@@ -337,9 +352,13 @@ QWidget *TFRMANAFORM::buildRightSide()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     layout->addWidget(headerPanel(
-        Pictograms::tile(QColor(0x2e, 0x8b, 0x57), QStringLiteral("₺")), QStringLiteral("Kredi Kartları Ödeme ve Harcamalar :"),
-        QStringLiteral("Kredi kartı ve ek kartlara ait harcama ve ödemeleri  işlemlerini yapabilirsiniz. "),
-        QStringLiteral("Kart hareketlerini inceleyebilir ve kartlara ait bakiyeleri takip edebilirsiniz."), side));
+        Pictograms::tile(QColor(0x2e, 0x8b, 0x57), QStringLiteral("₺")),
+        QStringLiteral("Kredi Kartları Ödeme ve Harcamalar :"),
+        QStringLiteral(
+            "Kredi kartı ve ek kartlara ait harcama ve ödemeleri  işlemlerini yapabilirsiniz. "),
+        QStringLiteral(
+            "Kart hareketlerini inceleyebilir ve kartlara ait bakiyeleri takip edebilirsiniz."),
+        side));
 
     Pc_Ana = new QTabWidget(side);
     auto *cardTab = new QWidget(Pc_Ana);
@@ -350,13 +369,13 @@ QWidget *TFRMANAFORM::buildRightSide()
     Pc_Kart = new QTabWidget(cardTab);
     auto *spendingTab = new QWidget(Pc_Kart);
     auto *spendingLayout = new QVBoxLayout(spendingTab);
-    spendingLayout->addWidget(
-        buildPeriodGroup(QStringLiteral(" Hesap Kesim Tarih Aralığı "), Edt_Harcama_Baslangic, Edt_Harcama_Bitis));
+    spendingLayout->addWidget(buildPeriodGroup(QStringLiteral(" Hesap Kesim Tarih Aralığı "),
+                                               Edt_Harcama_Baslangic, Edt_Harcama_Bitis));
     spendingLayout->addStretch(1);
     auto *paymentTab = new QWidget(Pc_Kart);
     auto *paymentLayout = new QVBoxLayout(paymentTab);
-    paymentLayout->addWidget(
-        buildPeriodGroup(QStringLiteral(" İşlem Tarih Aralığı "), Edt_Odeme_Baslangic, Edt_Odeme_Bitis));
+    paymentLayout->addWidget(buildPeriodGroup(QStringLiteral(" İşlem Tarih Aralığı "),
+                                              Edt_Odeme_Baslangic, Edt_Odeme_Bitis));
     paymentLayout->addStretch(1);
     Pc_Kart->addTab(spendingTab, QStringLiteral("Harcama Listesi"));
     Pc_Kart->addTab(paymentTab, QStringLiteral("Ödeme Listesi"));
@@ -365,8 +384,9 @@ QWidget *TFRMANAFORM::buildRightSide()
     cardLayout->addWidget(Pc_Kart, 1);
 
     Pc_Ana->addTab(cardTab, QStringLiteral("Seçili Kredi Kartı İşlemleri"));
-    for (const char16_t *caption : {u"Kart Hesap Kesim-Son Ödeme", u"Kart Toplam Raporu", u"Kart Hareketleri Tümü",
-                                    u"Kart Harcamaları Tümü", u"Kart Taksit Raporu"})
+    for (const char16_t *caption :
+         {u"Kart Hesap Kesim-Son Ödeme", u"Kart Toplam Raporu", u"Kart Hareketleri Tümü",
+          u"Kart Harcamaları Tümü", u"Kart Taksit Raporu"})
         Pc_Ana->addTab(new QWidget(Pc_Ana), QString::fromUtf16(caption));
     // Showing the card's own tab always starts on its spending list.
     connect(Pc_Ana, &QTabWidget::currentChanged, this, [this](int tab) {
@@ -406,7 +426,8 @@ QWidget *TFRMANAFORM::buildDetailPanel()
     Edt_Kart_Sahibi = readOnlyBox(panel);
 
     // A caption with its box on the right.
-    const auto field = [&](const QString &caption, int row, int column, QWidget *box, int span = 1) {
+    const auto field = [&](const QString &caption, int row, int column, QWidget *box,
+                           int span = 1) {
         grid->addWidget(label(caption), row, column);
         grid->addWidget(box, row, column + 1, 1, span);
     };
@@ -428,7 +449,8 @@ QWidget *TFRMANAFORM::buildDetailPanel()
     Lbl_Son_Odeme_Kalan->setFont(bold);
     auto *dates = new QVBoxLayout;
     dates->setSpacing(1);
-    for (QLabel *line : {Lbl_Hesap_Kesim, Lbl_Hesap_Kesim_Kalan, Lbl_Son_Odeme, Lbl_Son_Odeme_Kalan})
+    for (QLabel *line :
+         {Lbl_Hesap_Kesim, Lbl_Hesap_Kesim_Kalan, Lbl_Son_Odeme, Lbl_Son_Odeme_Kalan})
         dates->addWidget(line);
     dates->addStretch(1);
     grid->addLayout(dates, 0, 3, 4, 1);
@@ -503,8 +525,8 @@ QMargins TFRMANAFORM::frameMargins() const
 {
     const QRect frame = frameGeometry();
     const QRect client = geometry();
-    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-            frame.bottom() - client.bottom()};
+    return {client.left() - frame.left(), client.top() - frame.top(),
+            frame.right() - client.right(), frame.bottom() - client.bottom()};
 }
 
 void TFRMANAFORM::coverWorkArea()
@@ -560,19 +582,23 @@ void TFRMANAFORM::selectedCardChanged()
         fillDetailPanel();
         return;
     }
-    const std::optional<int> cutOffDay = StatementCalendar::storedDay(cards.value(QStringLiteral("HESAP_KESIM_TARIHI")));
-    const std::optional<int> dueDay = StatementCalendar::storedDay(cards.value(QStringLiteral("SON_ODEME_TARIHI")));
+    const std::optional<int> cutOffDay =
+        StatementCalendar::storedDay(cards.value(QStringLiteral("HESAP_KESIM_TARIHI")));
+    const std::optional<int> dueDay =
+        StatementCalendar::storedDay(cards.value(QStringLiteral("SON_ODEME_TARIHI")));
     const QDate now = today();
 
     // 1. The date lines.
-    const StatementCalendar::CardDateTexts texts = StatementCalendar::cardDateTexts(cutOffDay, dueDay, now);
+    const StatementCalendar::CardDateTexts texts =
+        StatementCalendar::cardDateTexts(cutOffDay, dueDay, now);
     Lbl_Hesap_Kesim->setText(texts.cutOff.dateLine);
     setCountText(Lbl_Hesap_Kesim_Kalan, texts.cutOff);
     Lbl_Son_Odeme->setText(texts.due.dateLine);
     setCountText(Lbl_Son_Odeme_Kalan, texts.due);
 
     // 2. The period boxes of the spending and the payment list.
-    const std::optional<StatementCalendar::Period> period = StatementCalendar::listPeriod(cutOffDay, now);
+    const std::optional<StatementCalendar::Period> period =
+        StatementCalendar::listPeriod(cutOffDay, now);
     for (auto [from, to] : {std::pair{Edt_Harcama_Baslangic, Edt_Harcama_Bitis},
                             std::pair{Edt_Odeme_Baslangic, Edt_Odeme_Bitis}}) {
         from->setValue(period ? QVariant(period->from) : QVariant());
@@ -600,7 +626,8 @@ void TFRMANAFORM::fillDetailPanel()
     Edt_Kart_Aciklama->setText(text("KART_ACIKLAMA"));
     Edt_Kart_Turu->setText(text("KART_TURU"));
     Edt_Kart_No->setText(text("KART_NO"));
-    Edt_Kart_Limiti->setText(card ? moneyText(cards.value(QStringLiteral("KART_LIMITI"))) : QString());
+    Edt_Kart_Limiti->setText(card ? moneyText(cards.value(QStringLiteral("KART_LIMITI")))
+                                  : QString());
     Edt_Banka_Adi->setText(text("BANKA_ADI"));
     Edt_Kart_Adi->setText(text("KART_ADI"));
     Edt_Kart_Sahibi->setText(text("KART_SAHIBI"));
@@ -629,8 +656,9 @@ void TFRMANAFORM::fillDetailPanel()
 
 std::array<QLineEdit *, 11> TFRMANAFORM::detailBoxes() const
 {
-    return {Edt_Kart_Aciklama, Edt_Kart_Turu, Edt_Kart_No,  Edt_Kart_Limiti, Edt_Harcamalar, Edt_Odemeler,
-            Edt_Bakiye,        Edt_Acik_Limit, Edt_Banka_Adi, Edt_Kart_Adi,   Edt_Kart_Sahibi};
+    return {Edt_Kart_Aciklama, Edt_Kart_Turu, Edt_Kart_No,    Edt_Kart_Limiti,
+            Edt_Harcamalar,    Edt_Odemeler,  Edt_Bakiye,     Edt_Acik_Limit,
+            Edt_Banka_Adi,     Edt_Kart_Adi,  Edt_Kart_Sahibi};
 }
 
 void TFRMANAFORM::showMainTab(int tab, int innerTab)
@@ -642,7 +670,8 @@ void TFRMANAFORM::showMainTab(int tab, int innerTab)
 
 void TFRMANAFORM::programdanCikis()
 {
-    if (!Messages::question(this, QStringLiteral("Uyarı"), QStringLiteral("Programdan çıkmak istiyor musunuz?")))
+    if (!Messages::question(this, QStringLiteral("Uyarı"),
+                            QStringLiteral("Programdan çıkmak istiyor musunuz?")))
         return;
     // Closing the connection commits whatever is still pending on it.
     m_dm.Database.close();
@@ -651,7 +680,8 @@ void TFRMANAFORM::programdanCikis()
 
 void TFRMANAFORM::kullaniciTanimlari()
 {
-    if (!Rights::check(this, m_registry.Tbl_Kullanicilar, Rights::DefinitionsMenu, u"Kullanıcı Tanımları"))
+    if (!Rights::check(this, m_registry.Tbl_Kullanicilar, Rights::DefinitionsMenu,
+                       u"Kullanıcı Tanımları"))
         return;
     // The users window deletes itself when it closes.
     auto *window = new TFrm_Kullanici(m_registry, this);

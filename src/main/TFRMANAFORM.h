@@ -6,7 +6,6 @@
 #include <QMainWindow>
 #include <QMargins>
 #include <QPointer>
-
 #include <array>
 #include <optional>
 
@@ -57,8 +56,9 @@ public:
 
     // `settings` is the Ayarlar folder whose Acilis.ini holds the start-up warning switch. The
     // modules must outlive the window.
-    TFRMANAFORM(TFrm_DataModule_Firma &registry, TFrm_DataModule &dm, TFrm_DataModule_Rapor &reports,
-                const Settings &settings, QWidget *parent = nullptr);
+    TFRMANAFORM(TFrm_DataModule_Firma &registry, TFrm_DataModule &dm,
+                TFrm_DataModule_Rapor &reports, const Settings &settings,
+                QWidget *parent = nullptr);
     ~TFRMANAFORM() override;
 
     // The start-up the login runs once the company database is open: creates the window and

@@ -11,7 +11,8 @@
 #include <QVBoxLayout>
 
 TFRMHAKKINDA::TFRMHAKKINDA(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("Hakkında"));
 
@@ -25,7 +26,8 @@ TFRMHAKKINDA::TFRMHAKKINDA(QWidget *parent)
     title.setBold(true);
     Lbl_Urun->setFont(title);
     Lbl_Surum = new QLabel(QStringLiteral("Sürüm %1").arg(Product::version()), this);
-    auto *purpose = new QLabel(QStringLiteral("Kredi kartı harcama, ödeme ve hesap kesim takibi"), this);
+    auto *purpose =
+        new QLabel(QStringLiteral("Kredi kartı harcama, ödeme ve hesap kesim takibi"), this);
 
     auto *line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);

@@ -1,9 +1,9 @@
 #include "TFrm_DataModule_Rapor.h"
 
+#include "calendar/StatementCalendar.h"
 #include "data/DataSource.h"
 #include "data/Dataset.h"
 #include "data/fb/Error.h"
-#include "calendar/StatementCalendar.h"
 #include "reports/engine/PreparedReport.h"
 #include "reports/engine/Report.h"
 #include "reports/engine/ReportPreview.h"
@@ -12,14 +12,13 @@
 
 TFrm_DataModule_Rapor::TFrm_DataModule_Rapor(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 const QStringList &TFrm_DataModule_Rapor::dataSetNames()
 {
-    static const QStringList names{QStringLiteral("Fr_Rapor"),      QStringLiteral("Fr_Rapor_Ust"),
-                                   QStringLiteral("Fr_Rapor_Alt"),  QStringLiteral("Fr_Rapor_Ozet"),
-                                   QStringLiteral("Fr_Kart"),       QStringLiteral("Fr_Firma")};
+    static const QStringList names{QStringLiteral("Fr_Rapor"),     QStringLiteral("Fr_Rapor_Ust"),
+                                   QStringLiteral("Fr_Rapor_Alt"), QStringLiteral("Fr_Rapor_Ozet"),
+                                   QStringLiteral("Fr_Kart"),      QStringLiteral("Fr_Firma")};
     return names;
 }
 
@@ -57,7 +56,8 @@ void TFrm_DataModule_Rapor::setFilterDates(const QVariant &from, const QVariant 
     m_to = to;
 }
 
-std::optional<QVariant> TFrm_DataModule_Rapor::variable(const QString &name, const QDate &today) const
+std::optional<QVariant> TFrm_DataModule_Rapor::variable(const QString &name,
+                                                        const QDate &today) const
 {
     if (!m_filterActive)
         return std::nullopt;
@@ -74,9 +74,9 @@ std::optional<QVariant> TFrm_DataModule_Rapor::variable(const QString &name, con
     // Always the main window's selected card, worked out again at every question.
     if (!m_cards || m_cards->currentRow() < 0)
         return QVariant(QString());
-    const QVariant day = m_cards->value(m_cards->currentRow(),
-                                        m_cards->fieldIndex(cutOff ? QStringLiteral("HESAP_KESIM_TARIHI")
-                                                                   : QStringLiteral("SON_ODEME_TARIHI")));
+    const QVariant day = m_cards->value(
+        m_cards->currentRow(), m_cards->fieldIndex(cutOff ? QStringLiteral("HESAP_KESIM_TARIHI")
+                                                          : QStringLiteral("SON_ODEME_TARIHI")));
     return QVariant(StatementCalendar::reportNextOccurrenceText(
         day.isNull() ? std::nullopt : std::optional<int>(day.toInt()), today));
 }
@@ -90,7 +90,8 @@ Reports::PreparedReport TFrm_DataModule_Rapor::prepare(const QString &fileName)
 {
     m_engine.load(templatePath(fileName));
     registerWith(m_engine);
-    m_engine.setVariableResolver([this](const QString &name) { return variable(name, QDate::currentDate()); });
+    m_engine.setVariableResolver(
+        [this](const QString &name) { return variable(name, QDate::currentDate()); });
     return m_engine.prepare();
 }
 

@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QStandardItemModel>
 #include <QStringList>
-
 #include <functional>
 #include <map>
 #include <optional>
@@ -57,7 +56,8 @@ public:
     Reports::PreparedReport prepare(const QString &fileName);
     // Prepares the report, shows it in the preview modally and then runs `closeQueries`, which
     // closes the report's own query datasets.
-    void run(const QString &fileName, QWidget *parent, const std::function<void()> &closeQueries = {});
+    void run(const QString &fileName, QWidget *parent,
+             const std::function<void()> &closeQueries = {});
 
     Reports::Report &engine() { return m_engine; }
 

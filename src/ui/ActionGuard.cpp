@@ -5,7 +5,6 @@
 
 #include <QPointer>
 #include <QWidget>
-
 #include <exception>
 
 bool ActionGuard::run(QWidget *parent, const std::function<void()> &action)

@@ -13,7 +13,8 @@ namespace BandLinks {
 
 // `vertical` moves the three views and follows any of them (a wheel or a key in one band);
 // `horizontal` moves the middle view, shown only while its columns are wider than it.
-void linkScrollBars(const std::array<QAbstractScrollArea *, 3> &views, QScrollBar *vertical, QScrollBar *horizontal);
+void linkScrollBars(const std::array<QAbstractScrollArea *, 3> &views, QScrollBar *vertical,
+                    QScrollBar *horizontal);
 
 struct Step
 {

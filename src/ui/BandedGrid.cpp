@@ -19,7 +19,6 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
-
 #include <cmath>
 #include <map>
 #include <memory>
@@ -72,7 +71,12 @@ protected:
 // The condition of one column of the filter row.
 struct Condition
 {
-    enum class Kind { Typed, Date, Value };
+    enum class Kind
+    {
+        Typed,
+        Date,
+        Value
+    };
     Kind kind = Kind::Typed;
     QString text; // typed text
     BandedGrid::DateFilter date = BandedGrid::DateFilter::Today;
@@ -137,13 +141,15 @@ class BandedGrid::Private
 public:
     explicit Private(BandedGrid *grid)
         : q(grid)
-    {
-    }
+    {}
 
     GridModel *model() const { return m_model; }
     const GridColumn &column(int column) const { return m_model->column(column); }
     QTableView *viewOf(int column) const;
-    GridHeader *headerOf(QTableView *view) const { return static_cast<GridHeader *>(view->horizontalHeader()); }
+    GridHeader *headerOf(QTableView *view) const
+    {
+        return static_cast<GridHeader *>(view->horizontalHeader());
+    }
     std::vector<int> navigationOrder() const;
 
     void buildViews();
@@ -214,7 +220,8 @@ QSize GridHeader::sizeHint() const
 
 QRect GridHeader::filterRect(int logical) const
 {
-    return QRect(sectionViewportPosition(logical), captionHeight(), sectionSize(logical), filterHeight());
+    return QRect(sectionViewportPosition(logical), captionHeight(), sectionSize(logical),
+                 filterHeight());
 }
 
 QRect GridHeader::arrowRect(int logical) const
@@ -260,7 +267,8 @@ void GridHeader::mousePressEvent(QMouseEvent *event)
 {
     const int logical = logicalIndexAt(event->position().toPoint());
     m_ownPress = false;
-    if (event->button() == Qt::RightButton && event->position().y() >= captionHeight() && filterHeight() > 0) {
+    if (event->button() == Qt::RightButton && event->position().y() >= captionHeight() &&
+        filterHeight() > 0) {
         m_ownPress = true;
         QMenu menu(this);
         QAction *one = menu.addAction(QStringLiteral("Koşulu kaldır"));
@@ -280,9 +288,12 @@ void GridHeader::mousePressEvent(QMouseEvent *event)
             m_grid->startFilterEdit(this, logical);
             return;
         }
-        if (m_grid->column(logical).headerFilter && arrowRect(logical).adjusted(-3, -3, 3, 3).contains(event->position().toPoint())) {
+        if (m_grid->column(logical).headerFilter &&
+            arrowRect(logical).adjusted(-3, -3, 3, 3).contains(event->position().toPoint())) {
             m_ownPress = true;
-            m_grid->showValueMenu(this, logical, mapToGlobal(QPoint(sectionViewportPosition(logical), captionHeight())));
+            m_grid->showValueMenu(
+                this, logical,
+                mapToGlobal(QPoint(sectionViewportPosition(logical), captionHeight())));
             return;
         }
     }
@@ -339,7 +350,8 @@ void FooterBar::paintEvent(QPaintEvent *)
     }
     for (size_t position = 0; position < columns.size(); ++position) {
         const int column = columns[position];
-        const QRect own(header->sectionViewportPosition(column), 1, header->sectionSize(column), height() - 1);
+        const QRect own(header->sectionViewportPosition(column), 1, header->sectionSize(column),
+                        height() - 1);
         painter.setPen(palette().mid().color());
         painter.drawLine(own.topRight(), own.bottomRight());
     }
@@ -349,20 +361,28 @@ void FooterBar::paintEvent(QPaintEvent *)
         if (declared.footer == GridColumn::Footer::None)
             continue;
         const Qt::Alignment alignment = declared.alignment & Qt::AlignHorizontal_Mask;
-        QRect cell(header->sectionViewportPosition(column), 1, header->sectionSize(column), height() - 1);
+        QRect cell(header->sectionViewportPosition(column), 1, header->sectionSize(column),
+                   height() - 1);
         if (alignment & Qt::AlignRight) {
-            for (size_t other = position; other-- > 0 && model->column(columns[other]).footer == GridColumn::Footer::None;)
+            for (size_t other = position;
+                 other-- > 0 && model->column(columns[other]).footer == GridColumn::Footer::None;)
                 cell.setLeft(header->sectionViewportPosition(columns[other]));
         } else {
-            for (size_t other = position + 1; other < columns.size() && model->column(columns[other]).footer == GridColumn::Footer::None; ++other)
-                cell.setRight(header->sectionViewportPosition(columns[other]) + header->sectionSize(columns[other]) - 1);
+            for (size_t other = position + 1;
+                 other < columns.size() &&
+                 model->column(columns[other]).footer == GridColumn::Footer::None;
+                 ++other)
+                cell.setRight(header->sectionViewportPosition(columns[other]) +
+                              header->sectionSize(columns[other]) - 1);
         }
         QFont font = this->font();
         font.setBold(declared.footerBold);
         painter.setFont(font);
-        painter.setPen(declared.footerColor.isValid() ? declared.footerColor : palette().text().color());
+        painter.setPen(declared.footerColor.isValid() ? declared.footerColor
+                                                      : palette().text().color());
         painter.fillRect(cell.adjusted(1, 0, -1, 0), palette().window());
-        painter.drawText(cell.adjusted(4, 0, -4, 0), int(alignment | Qt::AlignVCenter), model->footerText(column));
+        painter.drawText(cell.adjusted(4, 0, -4, 0), int(alignment | Qt::AlignVCenter),
+                         model->footerText(column));
     }
 }
 
@@ -492,7 +512,8 @@ void BandedGrid::Private::buildViews()
             const GridColumn &declared = column(index.column());
             return declared.editor ? declared.editor(parent) : nullptr;
         });
-        QObject::connect(delegate, &EditorDelegate::moveRequested, q, [this](bool backward) { moveEditor(backward); });
+        QObject::connect(delegate, &EditorDelegate::moveRequested, q,
+                         [this](bool backward) { moveEditor(backward); });
         view->setItemDelegate(delegate);
     }
 }
@@ -554,7 +575,8 @@ void BandedGrid::Private::startFilterEdit(GridHeader *header, int column)
     editor->setGeometry(header->filterRect(column));
     m_filterEditor = editor;
     m_prompt->hide();
-    QObject::connect(editor, &QLineEdit::textEdited, q, [this, column](const QString &text) { q->setFilterText(column, text); });
+    QObject::connect(editor, &QLineEdit::textEdited, q,
+                     [this, column](const QString &text) { q->setFilterText(column, text); });
     QObject::connect(editor, &QLineEdit::editingFinished, editor, [this, editor] {
         editor->close();
         QTimer::singleShot(0, q, [this] { positionPrompt(); });
@@ -573,18 +595,21 @@ void BandedGrid::Private::showValueMenu(GridHeader *header, int column, const QP
     for (const QVariant &value : values) {
         const QString text = value.isNull() ? QStringLiteral("(Boş)") : format.format(value);
         QAction *action = menu.addAction(text);
-        QObject::connect(action, &QAction::triggered, q, [this, column, value] { q->setValueFilter(column, value); });
+        QObject::connect(action, &QAction::triggered, q,
+                         [this, column, value] { q->setValueFilter(column, value); });
     }
     menu.exec(at);
 }
 
 void BandedGrid::Private::headerClicked(int column)
 {
-    if (!m_sorting || !m_model || column < 0 || !this->column(column).sortable || this->column(column).isRunningBalance())
+    if (!m_sorting || !m_model || column < 0 || !this->column(column).sortable ||
+        this->column(column).isRunningBalance())
         return;
-    const Qt::SortOrder order = m_model->sortColumn() == column && m_model->sortOrder() == Qt::AscendingOrder
-                                    ? Qt::DescendingOrder
-                                    : Qt::AscendingOrder;
+    const Qt::SortOrder order =
+        m_model->sortColumn() == column && m_model->sortOrder() == Qt::AscendingOrder
+            ? Qt::DescendingOrder
+            : Qt::AscendingOrder;
     q->sortByColumn(column, order);
 }
 
@@ -602,7 +627,8 @@ void BandedGrid::Private::syncCurrentFromDataset(int datasetRow)
             column = order.empty() ? 0 : order.front();
         }
         m_selection->setCurrentIndex(m_model->index(view, column),
-                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                                     QItemSelectionModel::ClearAndSelect |
+                                         QItemSelectionModel::Rows);
         viewOf(column)->scrollTo(m_model->index(view, column));
     } else {
         m_selection->clearCurrentIndex();
@@ -689,13 +715,15 @@ void BandedGrid::setDataSource(DataSource &source, std::vector<GridColumn> colum
         }
         if (band == int(GridColumn::Band::Middle) && d->m_stretch)
             header->setSectionResizeMode(QHeaderView::Stretch);
-        QObject::connect(header, &QHeaderView::sectionClicked, this, [this](int column) { d->headerClicked(column); });
+        QObject::connect(header, &QHeaderView::sectionClicked, this,
+                         [this](int column) { d->headerClicked(column); });
         QObject::connect(view, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
             emit rowClicked(d->m_model->datasetRow(index.row()));
         });
-        QObject::connect(view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
-            emit rowDoubleClicked(d->m_model->datasetRow(index.row()));
-        });
+        QObject::connect(view, &QAbstractItemView::doubleClicked, this,
+                         [this](const QModelIndex &index) {
+                             emit rowDoubleClicked(d->m_model->datasetRow(index.row()));
+                         });
     }
     // Connected after the views' own slots, so that an open editor is committed into its row
     // before the dataset moves (and posts it).
@@ -719,9 +747,8 @@ void BandedGrid::setDataSource(DataSource &source, std::vector<GridColumn> colum
         for (FooterBar *footer : d->m_footers)
             footer->update();
     });
-    QObject::connect(d->m_model, &QAbstractItemModel::modelReset, this, [this] {
-        d->syncCurrentFromDataset(d->m_source->dataset().currentRow());
-    });
+    QObject::connect(d->m_model, &QAbstractItemModel::modelReset, this,
+                     [this] { d->syncCurrentFromDataset(d->m_source->dataset().currentRow()); });
     d->updateBandWidths();
     setHeaderBold(d->m_headerBold);
     setEvenRowColor(d->m_evenRows);
@@ -769,7 +796,8 @@ void BandedGrid::setEvenRowColor(const QColor &color)
     d->m_evenRows = color;
     for (QTableView *view : d->m_views) {
         QPalette palette = view->palette();
-        palette.setColor(QPalette::AlternateBase, color.isValid() ? color : QPalette().color(QPalette::AlternateBase));
+        palette.setColor(QPalette::AlternateBase,
+                         color.isValid() ? color : QPalette().color(QPalette::AlternateBase));
         view->setPalette(palette);
     }
 }
@@ -829,8 +857,10 @@ void BandedGrid::setEditable(bool editable)
     if (d->m_model)
         d->m_model->setEditable(editable);
     for (QTableView *view : d->m_views) {
-        view->setSelectionBehavior(editable ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
-        view->setEditTriggers(editable ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
+        view->setSelectionBehavior(editable ? QAbstractItemView::SelectItems
+                                            : QAbstractItemView::SelectRows);
+        view->setEditTriggers(editable ? QAbstractItemView::AllEditTriggers
+                                       : QAbstractItemView::NoEditTriggers);
     }
     if (editable)
         d->openEditorLater();
@@ -902,7 +932,9 @@ QString BandedGrid::filterText(int column) const
     case Condition::Kind::Date:
         return dateFilterText(condition.date);
     case Condition::Kind::Value:
-        return condition.value.isNull() ? QStringLiteral("(Boş)") : DisplayFormat(d->column(column).pattern).format(condition.value);
+        return condition.value.isNull()
+                   ? QStringLiteral("(Boş)")
+                   : DisplayFormat(d->column(column).pattern).format(condition.value);
     }
     return {};
 }
@@ -969,10 +1001,10 @@ void BandedGrid::Private::applyFilters()
         QString field;
         int column = -1;
         Condition condition;
-        QString needle;          // folded text
+        QString needle; // folded text
         std::optional<double> number;
         std::optional<QDate> date;
-        QDate from, to;          // date range
+        QDate from, to;                             // date range
         std::shared_ptr<QHash<QString, bool>> seen; // text -> matches, for repeated texts
     };
     std::vector<Test> tests;
@@ -1028,8 +1060,8 @@ void BandedGrid::Private::applyFilters()
                 break;
             }
             case Condition::Kind::Value:
-                if (value.isNull() != test.condition.value.isNull()
-                    || (!value.isNull() && value.toString() != test.condition.value.toString()))
+                if (value.isNull() != test.condition.value.isNull() ||
+                    (!value.isNull() && value.toString() != test.condition.value.toString()))
                     return false;
                 break;
             case Condition::Kind::Typed:
@@ -1050,7 +1082,8 @@ void BandedGrid::Private::applyFilters()
                         return false;
                     break;
                 case QMetaType::QTime:
-                    if (!Formats::time(value.toTime(), test.condition.text.size() > 5).startsWith(test.condition.text.trimmed()))
+                    if (!Formats::time(value.toTime(), test.condition.text.size() > 5)
+                             .startsWith(test.condition.text.trimmed()))
                         return false;
                     break;
                 default: {
@@ -1058,7 +1091,8 @@ void BandedGrid::Private::applyFilters()
                     auto found = test.seen->constFind(text);
                     if (found == test.seen->constEnd()) {
                         const bool matches = TurkishText::contains(text, test.needle);
-                        // Only repeated texts pay for the cache; a column of unique texts stops filling it.
+                        // Only repeated texts pay for the cache; a column of unique texts stops
+                        // filling it.
                         if (test.seen->size() < 65536)
                             test.seen->insert(text, matches);
                         if (!matches)
@@ -1122,7 +1156,8 @@ void BandedGrid::setCurrentViewRow(int viewRow, int column)
     }
     const QModelIndex index = d->m_model->index(viewRow, column);
     d->m_selection->setCurrentIndex(index, d->m_editable ? QItemSelectionModel::ClearAndSelect
-                                                         : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                                                         : QItemSelectionModel::ClearAndSelect |
+                                                               QItemSelectionModel::Rows);
     d->viewOf(column)->scrollTo(index);
 }
 

@@ -4,7 +4,6 @@
 
 #include <QDate>
 #include <QWidget>
-
 #include <memory>
 #include <vector>
 
@@ -36,7 +35,13 @@ class BandedGrid : public QWidget
     Q_OBJECT
 
 public:
-    enum class DateFilter { Today, ThisWeek, ThisMonth, NextMonth };
+    enum class DateFilter
+    {
+        Today,
+        ThisWeek,
+        ThisMonth,
+        NextMonth
+    };
 
     explicit BandedGrid(QWidget *parent = nullptr);
     ~BandedGrid() override;

@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTimer>
-
 #include <algorithm>
 
 namespace {
@@ -104,7 +103,8 @@ BandedTree::~BandedTree()
     }
 }
 
-void BandedTree::setDataSource(DataSource &source, const DataTree::Fields &fields, std::vector<GridColumn> columns)
+void BandedTree::setDataSource(DataSource &source, const DataTree::Fields &fields,
+                               std::vector<GridColumn> columns)
 {
     if (m_source)
         disconnect(&m_source->dataset(), nullptr, this, nullptr);
@@ -136,19 +136,20 @@ void BandedTree::setDataSource(DataSource &source, const DataTree::Fields &field
     delete old;
     // Connected after the views' own slots, so that an open editor is committed into its row
     // before the dataset moves (and posts it).
-    connect(m_selection, &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current, const QModelIndex &previous) {
-        const int row = m_model->datasetRow(current);
-        const bool moved = row != m_model->datasetRow(previous);
-        if (moved && row >= 0 && !m_syncing) {
-            m_syncing = true;
-            m_source->dataset().setCurrentRow(row);
-            m_syncing = false;
-        }
-        if (moved)
-            emit focusedRowChanged(row);
-        if (current.isValid())
-            openEditorLater();
-    });
+    connect(m_selection, &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current, const QModelIndex &previous) {
+                const int row = m_model->datasetRow(current);
+                const bool moved = row != m_model->datasetRow(previous);
+                if (moved && row >= 0 && !m_syncing) {
+                    m_syncing = true;
+                    m_source->dataset().setCurrentRow(row);
+                    m_syncing = false;
+                }
+                if (moved)
+                    emit focusedRowChanged(row);
+                if (current.isValid())
+                    openEditorLater();
+            });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         expandAll();
         followDataset(m_source->dataset().currentRow());
@@ -214,7 +215,8 @@ std::vector<int> BandedTree::editableOrder() const
         const QHeaderView *header = view->header();
         for (int visual = 0; visual < header->count(); ++visual) {
             const int column = header->logicalIndex(visual);
-            if (!header->isSectionHidden(column) && (m_model->flags(current.siblingAtColumn(column)) & Qt::ItemIsEditable))
+            if (!header->isSectionHidden(column) &&
+                (m_model->flags(current.siblingAtColumn(column)) & Qt::ItemIsEditable))
                 order.push_back(column);
         }
     }
@@ -268,7 +270,8 @@ void BandedTree::editCurrentCell(int column)
     if (!current.isValid())
         return;
     if (column >= 0 && column != current.column()) {
-        m_selection->setCurrentIndex(current.siblingAtColumn(column), QItemSelectionModel::ClearAndSelect);
+        m_selection->setCurrentIndex(current.siblingAtColumn(column),
+                                     QItemSelectionModel::ClearAndSelect);
         current = currentIndex();
     }
     if (!(m_model->flags(current) & Qt::ItemIsEditable))

@@ -4,7 +4,6 @@
 #include "GridColumn.h"
 
 #include <QWidget>
-
 #include <array>
 
 class QItemSelectionModel;
@@ -30,7 +29,8 @@ public:
     ~BandedTree() override;
 
     // `fields` gives the key and the parent field. The source must outlive the tree.
-    void setDataSource(DataSource &source, const DataTree::Fields &fields, std::vector<GridColumn> columns);
+    void setDataSource(DataSource &source, const DataTree::Fields &fields,
+                       std::vector<GridColumn> columns);
     DataTreeModel *treeModel() const { return m_model; }
 
     int columnOf(const QString &field) const;

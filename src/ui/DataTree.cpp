@@ -11,7 +11,6 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
-
 #include <algorithm>
 #include <map>
 
@@ -31,7 +30,8 @@ public:
         return size;
     }
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
     {
         QStyleOptionViewItem text = option;
         initStyleOption(&text, index);
@@ -41,19 +41,24 @@ public:
         const QWidget *widget = option.widget;
         QStyle *style = widget ? widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &text, painter, widget);
-        const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &text, widget).adjusted(2, 1, -2, -1);
+        const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &text, widget)
+                               .adjusted(2, 1, -2, -1);
         const bool selected = option.state & QStyle::State_Selected;
         painter->save();
         painter->setFont(option.font);
-        painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setPen(
+            option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
         const int line = QFontMetrics(option.font).height();
-        painter->drawText(QRect(area.x(), area.y(), area.width(), line), Qt::AlignLeft | Qt::AlignVCenter, caption);
+        painter->drawText(QRect(area.x(), area.y(), area.width(), line),
+                          Qt::AlignLeft | Qt::AlignVCenter, caption);
         if (!preview.isEmpty()) {
             const QFont small = previewFont(option.font);
             painter->setFont(small);
-            painter->setPen(selected ? option.palette.color(QPalette::HighlightedText) : QColor(0, 0, 160));
-            painter->drawText(QRect(area.x() + 6, area.y() + line, area.width() - 6, area.height() - line),
-                              Qt::AlignLeft | Qt::AlignVCenter, preview);
+            painter->setPen(selected ? option.palette.color(QPalette::HighlightedText)
+                                     : QColor(0, 0, 160));
+            painter->drawText(
+                QRect(area.x() + 6, area.y() + line, area.width() - 6, area.height() - line),
+                Qt::AlignLeft | Qt::AlignVCenter, preview);
         }
         painter->restore();
     }
@@ -71,7 +76,8 @@ private:
 
 // --- DataTreeModel -------------------------------------------------------------------------
 
-DataTreeModel::DataTreeModel(DataSource &source, const DataTree::Fields &fields, const QString &header, QObject *parent)
+DataTreeModel::DataTreeModel(DataSource &source, const DataTree::Fields &fields,
+                             const QString &header, QObject *parent)
     : QAbstractItemModel(parent)
     , m_source(&source)
     , m_fields(fields)
@@ -80,7 +86,8 @@ DataTreeModel::DataTreeModel(DataSource &source, const DataTree::Fields &fields,
     follow(source);
 }
 
-DataTreeModel::DataTreeModel(DataSource &source, const DataTree::Fields &fields, std::vector<GridColumn> columns, QObject *parent)
+DataTreeModel::DataTreeModel(DataSource &source, const DataTree::Fields &fields,
+                             std::vector<GridColumn> columns, QObject *parent)
     : QAbstractItemModel(parent)
     , m_source(&source)
     , m_fields(fields)
@@ -101,21 +108,24 @@ void DataTreeModel::follow(DataSource &source)
     connect(&source, &QAbstractItemModel::modelReset, this, reset);
     connect(&source, &QAbstractItemModel::rowsInserted, this, reset);
     connect(&source, &QAbstractItemModel::rowsRemoved, this, reset);
-    connect(&source, &QAbstractItemModel::dataChanged, this, [this, reset](const QModelIndex &topLeft) {
-        // A changed key or parent moves the node; anything else repaints it.
-        const Dataset &dataset = m_source->dataset();
-        const int row = topLeft.row();
-        const int node = row < int(m_nodeOfRow.size()) ? m_nodeOfRow[size_t(row)] : -1;
-        const int parentNode = node >= 0 ? m_nodes[size_t(node)].parent : -1;
-        const QVariant parentKey = dataset.value(row, dataset.fieldIndex(m_fields.parent));
-        const QVariant expected = parentNode >= 0 ? dataset.value(m_nodes[size_t(parentNode)].datasetRow, dataset.fieldIndex(m_fields.key))
-                                                  : QVariant();
-        if (node < 0 || parentKey.toString() != expected.toString()) {
-            reset();
-            return;
-        }
-        emit dataChanged(indexOfRow(row), indexOfRow(row, columnCount() - 1));
-    });
+    connect(&source, &QAbstractItemModel::dataChanged, this,
+            [this, reset](const QModelIndex &topLeft) {
+                // A changed key or parent moves the node; anything else repaints it.
+                const Dataset &dataset = m_source->dataset();
+                const int row = topLeft.row();
+                const int node = row < int(m_nodeOfRow.size()) ? m_nodeOfRow[size_t(row)] : -1;
+                const int parentNode = node >= 0 ? m_nodes[size_t(node)].parent : -1;
+                const QVariant parentKey = dataset.value(row, dataset.fieldIndex(m_fields.parent));
+                const QVariant expected =
+                    parentNode >= 0 ? dataset.value(m_nodes[size_t(parentNode)].datasetRow,
+                                                    dataset.fieldIndex(m_fields.key))
+                                    : QVariant();
+                if (node < 0 || parentKey.toString() != expected.toString()) {
+                    reset();
+                    return;
+                }
+                emit dataChanged(indexOfRow(row), indexOfRow(row, columnCount() - 1));
+            });
     rebuild();
 }
 
@@ -136,7 +146,8 @@ void DataTreeModel::rebuild()
     std::map<qint64, int> nodeOfKey;
     for (int row = 0; row < rows; ++row)
         byKey.emplace_back(dataset.value(row, keyField).toLongLong(), row);
-    std::stable_sort(byKey.begin(), byKey.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(byKey.begin(), byKey.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
     m_nodeOfRow.assign(size_t(rows), -1);
     for (const auto &[key, row] : byKey) {
         nodeOfKey.emplace(key, int(m_nodes.size()));
@@ -144,7 +155,8 @@ void DataTreeModel::rebuild()
         m_nodes.push_back({row, -1, 0, {}});
     }
     for (size_t node = 0; node < m_nodes.size(); ++node) {
-        const QVariant parentKey = parentField >= 0 ? dataset.value(m_nodes[node].datasetRow, parentField) : QVariant();
+        const QVariant parentKey =
+            parentField >= 0 ? dataset.value(m_nodes[node].datasetRow, parentField) : QVariant();
         int parent = -1;
         if (!parentKey.isNull()) {
             const auto found = nodeOfKey.find(parentKey.toLongLong());
@@ -152,7 +164,8 @@ void DataTreeModel::rebuild()
                 parent = found->second;
         }
         // A parent chain that comes back to the node would hide it: such a node stays on top.
-        for (int ancestor = parent, steps = 0; ancestor >= 0; ancestor = m_nodes[size_t(ancestor)].parent) {
+        for (int ancestor = parent, steps = 0; ancestor >= 0;
+             ancestor = m_nodes[size_t(ancestor)].parent) {
             if (ancestor == int(node) || ++steps > int(m_nodes.size())) {
                 parent = -1;
                 break;
@@ -161,7 +174,8 @@ void DataTreeModel::rebuild()
         m_nodes[node].parent = parent;
     }
     for (size_t node = 0; node < m_nodes.size(); ++node) {
-        std::vector<int> &siblings = m_nodes[node].parent >= 0 ? m_nodes[size_t(m_nodes[node].parent)].children : m_roots;
+        std::vector<int> &siblings =
+            m_nodes[node].parent >= 0 ? m_nodes[size_t(m_nodes[node].parent)].children : m_roots;
         m_nodes[node].position = int(siblings.size());
         siblings.push_back(int(node));
     }
@@ -169,10 +183,12 @@ void DataTreeModel::rebuild()
 
 QModelIndex DataTreeModel::indexOfRow(int datasetRow, int column) const
 {
-    if (datasetRow < 0 || size_t(datasetRow) >= m_nodeOfRow.size() || column < 0 || column >= columnCount())
+    if (datasetRow < 0 || size_t(datasetRow) >= m_nodeOfRow.size() || column < 0 ||
+        column >= columnCount())
         return {};
     const int node = m_nodeOfRow[size_t(datasetRow)];
-    return node < 0 ? QModelIndex() : createIndex(m_nodes[size_t(node)].position, column, quintptr(node));
+    return node < 0 ? QModelIndex()
+                    : createIndex(m_nodes[size_t(node)].position, column, quintptr(node));
 }
 
 int DataTreeModel::datasetRow(const QModelIndex &index) const
@@ -199,8 +215,10 @@ QModelIndex DataTreeModel::index(int row, int column, const QModelIndex &parent)
 {
     if (column < 0 || column >= columnCount() || row < 0 || parent.column() > 0)
         return {};
-    const std::vector<int> &siblings = parent.isValid() ? m_nodes[size_t(parent.internalId())].children : m_roots;
-    return size_t(row) < siblings.size() ? createIndex(row, column, quintptr(siblings[size_t(row)])) : QModelIndex();
+    const std::vector<int> &siblings =
+        parent.isValid() ? m_nodes[size_t(parent.internalId())].children : m_roots;
+    return size_t(row) < siblings.size() ? createIndex(row, column, quintptr(siblings[size_t(row)]))
+                                         : QModelIndex();
 }
 
 QModelIndex DataTreeModel::parent(const QModelIndex &child) const
@@ -208,14 +226,16 @@ QModelIndex DataTreeModel::parent(const QModelIndex &child) const
     if (!child.isValid())
         return {};
     const int parent = m_nodes[size_t(child.internalId())].parent;
-    return parent < 0 ? QModelIndex() : createIndex(m_nodes[size_t(parent)].position, 0, quintptr(parent));
+    return parent < 0 ? QModelIndex()
+                      : createIndex(m_nodes[size_t(parent)].position, 0, quintptr(parent));
 }
 
 int DataTreeModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.column() > 0)
         return 0;
-    return int(parent.isValid() ? m_nodes[size_t(parent.internalId())].children.size() : m_roots.size());
+    return int(parent.isValid() ? m_nodes[size_t(parent.internalId())].children.size()
+                                : m_roots.size());
 }
 
 int DataTreeModel::columnCount(const QModelIndex &) const
@@ -226,7 +246,8 @@ int DataTreeModel::columnCount(const QModelIndex &) const
 int DataTreeModel::fieldOf(int column) const
 {
     const Dataset &dataset = m_source->dataset();
-    return column >= 0 && size_t(column) < m_columns.size() && !m_columns[size_t(column)].field.isEmpty()
+    return column >= 0 && size_t(column) < m_columns.size() &&
+                   !m_columns[size_t(column)].field.isEmpty()
                ? dataset.fieldIndex(m_columns[size_t(column)].field)
                : -1;
 }
@@ -239,7 +260,8 @@ QVariant DataTreeModel::data(const QModelIndex &index, int role) const
     const int row = m_nodes[size_t(index.internalId())].datasetRow;
     if (!m_columns.empty()) {
         const int field = fieldOf(index.column());
-        return GridModel::cellData(m_columns[size_t(index.column())], m_formats[size_t(index.column())],
+        return GridModel::cellData(m_columns[size_t(index.column())],
+                                   m_formats[size_t(index.column())],
                                    field < 0 ? QVariant() : dataset.value(row, field), role);
     }
     if (role == Qt::DisplayRole) {
@@ -258,15 +280,17 @@ QVariant DataTreeModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     if (!m_columns.empty())
-        return section >= 0 && size_t(section) < m_columns.size() ? QVariant(m_columns[size_t(section)].caption) : QVariant();
+        return section >= 0 && size_t(section) < m_columns.size()
+                   ? QVariant(m_columns[size_t(section)].caption)
+                   : QVariant();
     return section == 0 ? QVariant(m_header) : QVariant();
 }
 
 Qt::ItemFlags DataTreeModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags flags = QAbstractItemModel::flags(index);
-    if (index.isValid() && !m_columns.empty() && !m_columns[size_t(index.column())].readOnly
-        && fieldOf(index.column()) >= 0 && m_source->dataset().isWritable())
+    if (index.isValid() && !m_columns.empty() && !m_columns[size_t(index.column())].readOnly &&
+        fieldOf(index.column()) >= 0 && m_source->dataset().isWritable())
         flags |= Qt::ItemIsEditable;
     return flags;
 }
@@ -275,7 +299,8 @@ bool DataTreeModel::setData(const QModelIndex &index, const QVariant &value, int
 {
     if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
-    return m_source->setData(m_source->index(datasetRow(index), fieldOf(index.column())), value, role);
+    return m_source->setData(m_source->index(datasetRow(index), fieldOf(index.column())), value,
+                             role);
 }
 
 // --- DataTree ------------------------------------------------------------------------------
@@ -306,10 +331,12 @@ void DataTree::setDataSource(DataSource &source, const Fields &fields, const QSt
     delete old;
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         expandAll();
-        followDataset(m_model->datasetRow(currentIndex()) >= 0 ? m_model->datasetRow(currentIndex()) : -1);
+        followDataset(m_model->datasetRow(currentIndex()) >= 0 ? m_model->datasetRow(currentIndex())
+                                                               : -1);
     });
     connect(&source.dataset(), &Dataset::currentRowChanged, this, &DataTree::followDataset);
-    connect(&source.dataset(), &Dataset::reset, this, [this, &source] { followDataset(source.dataset().currentRow()); });
+    connect(&source.dataset(), &Dataset::reset, this,
+            [this, &source] { followDataset(source.dataset().currentRow()); });
     expandAll();
     followDataset(source.dataset().currentRow());
 }

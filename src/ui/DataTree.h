@@ -62,9 +62,11 @@ class DataTreeModel : public QAbstractItemModel
     Q_OBJECT
 
 public:
-    DataTreeModel(DataSource &source, const DataTree::Fields &fields, const QString &header, QObject *parent);
+    DataTreeModel(DataSource &source, const DataTree::Fields &fields, const QString &header,
+                  QObject *parent);
     // Columns as a banded grid declares them; the bands are the view's business.
-    DataTreeModel(DataSource &source, const DataTree::Fields &fields, std::vector<GridColumn> columns, QObject *parent);
+    DataTreeModel(DataSource &source, const DataTree::Fields &fields,
+                  std::vector<GridColumn> columns, QObject *parent);
 
     const std::vector<GridColumn> &columns() const { return m_columns; }
     DataSource &source() const { return *m_source; }
@@ -79,7 +81,8 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
@@ -89,8 +92,8 @@ private:
     struct Node
     {
         int datasetRow;
-        int parent;            // node index, -1 for a top-level node
-        int position;          // among its siblings
+        int parent;   // node index, -1 for a top-level node
+        int position; // among its siblings
         std::vector<int> children;
     };
     void follow(DataSource &source);

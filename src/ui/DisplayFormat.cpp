@@ -3,7 +3,6 @@
 #include "data/Formats.h"
 
 #include <QDateTime>
-
 #include <cmath>
 
 namespace {

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QVariant>
-
 #include <vector>
 
 // A display pattern of the grids and editors, read once and applied to many values, with the
@@ -33,8 +32,8 @@ private:
     {
         QString prefix;
         QString suffix;
-        int integerDigits = 1;  // "0" before the decimal point: digits always shown
-        int decimals = 0;       // "0" and "#" after the decimal point
+        int integerDigits = 1; // "0" before the decimal point: digits always shown
+        int decimals = 0;      // "0" and "#" after the decimal point
         int requiredDecimals = 0;
         bool grouping = false;
         bool hasNumber = false;

@@ -11,8 +11,7 @@
 
 EditorDelegate::EditorDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
-{
-}
+{}
 
 QWidget *EditorDelegate::editorFor(const QVariant &value, QWidget *parent)
 {
@@ -46,13 +45,15 @@ std::optional<QVariant> EditorDelegate::editorValue(const QWidget *editor)
 bool EditorDelegate::differs(const QVariant &value, const QVariant &stored)
 {
     if (value.isNull() || stored.isNull())
-        return value.isNull() != (stored.isNull() || (stored.typeId() == QMetaType::QString && stored.toString().isEmpty()));
+        return value.isNull() != (stored.isNull() || (stored.typeId() == QMetaType::QString &&
+                                                      stored.toString().isEmpty()));
     if (value.typeId() == QMetaType::Double || stored.typeId() == QMetaType::Double)
         return value.toDouble() != stored.toDouble();
     return value.toString() != stored.toString();
 }
 
-QWidget *EditorDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+QWidget *EditorDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                      const QModelIndex &index) const
 {
     QWidget *editor = m_factory ? m_factory(parent, index) : nullptr;
     if (!editor)
@@ -66,12 +67,15 @@ void EditorDelegate::setEditorData(QWidget *editor, const QModelIndex &index) co
     const QMetaProperty user = editor->metaObject()->userProperty();
     const QVariant value = index.data(Qt::EditRole);
     if (user.isValid())
-        user.write(editor, user.typeId() == QMetaType::QString && value.isNull() ? QVariant(QString()) : value);
+        user.write(editor, user.typeId() == QMetaType::QString && value.isNull()
+                               ? QVariant(QString())
+                               : value);
     if (auto *line = qobject_cast<QLineEdit *>(editor))
         line->selectAll();
 }
 
-void EditorDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+void EditorDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
+                                  const QModelIndex &index) const
 {
     const std::optional<QVariant> value = editorValue(editor);
     if (!value) {
@@ -89,7 +93,8 @@ bool EditorDelegate::eventFilter(QObject *object, QEvent *event)
     auto *editor = qobject_cast<QWidget *>(object);
     if (editor && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        const bool popupOpen = qobject_cast<QComboBox *>(editor) && qobject_cast<QComboBox *>(editor)->view()->isVisible();
+        const bool popupOpen = qobject_cast<QComboBox *>(editor) &&
+                               qobject_cast<QComboBox *>(editor)->view()->isVisible();
         switch (key->key()) {
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
@@ -99,8 +104,9 @@ bool EditorDelegate::eventFilter(QObject *object, QEvent *event)
                 break;
             emit commitData(editor);
             emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-            emit moveRequested(key->key() == Qt::Key_Backtab
-                               || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier)));
+            emit moveRequested(
+                key->key() == Qt::Key_Backtab ||
+                (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier)));
             return true;
         default:
             break;

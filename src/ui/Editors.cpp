@@ -13,7 +13,6 @@
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
-
 #include <climits>
 #include <cmath>
 
@@ -36,7 +35,8 @@ DateEdit::DateEdit(QWidget *parent)
     : QLineEdit(parent)
 {
     setInputMask(QStringLiteral("99.99.9999;_"));
-    QAction *drop = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    QAction *drop =
+        addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
     drop->setToolTip(QStringLiteral("Takvim (Alt+Aşağı)"));
     connect(drop, &QAction::triggered, this, &DateEdit::showCalendar);
     connect(this, &QLineEdit::textChanged, this, &DateEdit::valueChanged);
@@ -51,13 +51,15 @@ QVariant DateEdit::value() const
 
 void DateEdit::setValue(const QVariant &value)
 {
-    const QDate date = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
+    const QDate date =
+        value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
     setText(value.isNull() ? QString() : Formats::date(date));
 }
 
 bool DateEdit::isAcceptable() const
 {
-    return typedCharacters(*this, QStringLiteral(".")).isEmpty() || Formats::parseDate(text()).has_value();
+    return typedCharacters(*this, QStringLiteral(".")).isEmpty() ||
+           Formats::parseDate(text()).has_value();
 }
 
 void DateEdit::showCalendar()
@@ -98,7 +100,8 @@ void DateEdit::showCalendar()
 
 void DateEdit::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)) || event->key() == Qt::Key_F4) {
+    if ((event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)) ||
+        event->key() == Qt::Key_F4) {
         showCalendar();
         return;
     }
@@ -121,7 +124,8 @@ TimeEdit::TimeEdit(QWidget *parent, bool withSeconds)
 
 QVariant TimeEdit::value() const
 {
-    const QTime time = QTime::fromString(text(), m_withSeconds ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm"));
+    const QTime time = QTime::fromString(text(), m_withSeconds ? QStringLiteral("HH:mm:ss")
+                                                               : QStringLiteral("HH:mm"));
     return time.isValid() ? QVariant(time) : QVariant();
 }
 
@@ -150,7 +154,8 @@ void TimeEdit::step(int steps)
 
 void TimeEdit::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->modifiers() & Qt::ControlModifier) && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+    if ((event->modifiers() & Qt::ControlModifier) &&
+        (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
         step(event->key() == Qt::Key_Up ? 1 : -1);
         return;
     }
@@ -185,7 +190,8 @@ QVariant AmountEdit::value() const
 
 void AmountEdit::setValue(const QVariant &value)
 {
-    setText(value.isNull() ? QString() : DisplayFormat(QStringLiteral(",0.00")).format(value.toDouble()));
+    setText(value.isNull() ? QString()
+                           : DisplayFormat(QStringLiteral(",0.00")).format(value.toDouble()));
 }
 
 bool AmountEdit::isAcceptable() const
@@ -274,7 +280,8 @@ void SpinEdit::setVariantValue(const QVariant &value)
 
 // --- LookupEdit ----------------------------------------------------------------------------
 
-LookupEdit::LookupEdit(DataSource &list, const QString &shownField, const QString &storedField, QWidget *parent)
+LookupEdit::LookupEdit(DataSource &list, const QString &shownField, const QString &storedField,
+                       QWidget *parent)
     : QComboBox(parent)
     , m_list(&list)
     , m_shownField(shownField)
@@ -287,7 +294,8 @@ LookupEdit::LookupEdit(DataSource &list, const QString &shownField, const QStrin
         setValue(m_value);
     });
     connect(this, &QComboBox::activated, this, [this](int row) {
-        m_value = row < 0 || m_storedColumn < 0 ? QVariant() : m_list->dataset().value(row, m_storedColumn);
+        m_value = row < 0 || m_storedColumn < 0 ? QVariant()
+                                                : m_list->dataset().value(row, m_storedColumn);
         emit valueChanged();
     });
     setCurrentIndex(-1);

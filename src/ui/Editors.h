@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QSpinBox>
 #include <QVariant>
-
 #include <optional>
 
 class DataSource;
@@ -131,7 +130,8 @@ private:
 class SpinEdit : public QSpinBox
 {
     Q_OBJECT
-    Q_PROPERTY(QVariant value READ variantValue WRITE setVariantValue NOTIFY variantValueChanged USER true)
+    Q_PROPERTY(
+        QVariant value READ variantValue WRITE setVariantValue NOTIFY variantValueChanged USER true)
     Q_PROPERTY(bool acceptable READ isAcceptable)
 
 public:
@@ -186,7 +186,11 @@ class CheckEdit : public QCheckBox
     Q_PROPERTY(bool acceptable READ isAcceptable)
 
 public:
-    enum class Storage { Integer, Text };
+    enum class Storage
+    {
+        Integer,
+        Text
+    };
     explicit CheckEdit(Storage storage = Storage::Integer, QWidget *parent = nullptr);
 
     QVariant value() const;

@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QIcon>
 #include <QString>
-
 #include <functional>
 
 class QWidget;
@@ -18,8 +17,18 @@ class QWidget;
 // (balancePlus - balanceMinus) from the first row of the view down to its own.
 struct GridColumn
 {
-    enum class Band { Left, Middle, Right };
-    enum class Footer { None, Sum, Count };
+    enum class Band
+    {
+        Left,
+        Middle,
+        Right
+    };
+    enum class Footer
+    {
+        None,
+        Sum,
+        Count
+    };
 
     QString caption{};
     QString field{};

@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QFont>
 #include <QHash>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -19,8 +18,9 @@ GridModel::GridModel(DataSource &source, std::vector<GridColumn> columns, QObjec
     , m_columns(std::move(columns))
 {
     for (const GridColumn &column : m_columns)
-        m_formats.emplace_back(column.isRunningBalance() && column.pattern.isEmpty() ? QStringLiteral(",0.00")
-                                                                                       : column.pattern);
+        m_formats.emplace_back(column.isRunningBalance() && column.pattern.isEmpty()
+                                   ? QStringLiteral(",0.00")
+                                   : column.pattern);
     resolveFields();
 
     connect(&source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
@@ -31,46 +31,48 @@ GridModel::GridModel(DataSource &source, std::vector<GridColumn> columns, QObjec
         endResetModel();
         emit totalsChanged();
     });
-    connect(&source, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
-        if (m_order.empty() && m_sortColumn < 0) {
-            beginInsertRows({}, first, last);
-            endInsertRows();
-        } else {
-            // A row begun in a sorted view stays at its end until the next sort.
-            for (int &row : m_order)
-                if (row >= first)
-                    row += last - first + 1;
-            const int end = int(m_order.size());
-            beginInsertRows({}, end, end + last - first);
-            for (int row = first; row <= last; ++row)
-                m_order.push_back(row);
-            m_inverse.assign(m_order.size(), 0);
-            for (size_t view = 0; view < m_order.size(); ++view)
-                m_inverse[size_t(m_order[view])] = int(view);
-            endInsertRows();
-        }
-        invalidate();
-    });
-    connect(&source, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int last) {
-        if (m_order.empty() && m_sortColumn < 0) {
-            beginRemoveRows({}, first, last);
-            endRemoveRows();
-        } else {
-            for (int row = last; row >= first; --row) {
-                const int view = m_inverse.at(size_t(row));
-                beginRemoveRows({}, view, view);
-                m_order.erase(m_order.begin() + view);
-                for (int &other : m_order)
-                    if (other > row)
-                        --other;
-                m_inverse.assign(m_order.size(), 0);
-                for (size_t v = 0; v < m_order.size(); ++v)
-                    m_inverse[size_t(m_order[v])] = int(v);
-                endRemoveRows();
-            }
-        }
-        invalidate();
-    });
+    connect(&source, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) {
+                if (m_order.empty() && m_sortColumn < 0) {
+                    beginInsertRows({}, first, last);
+                    endInsertRows();
+                } else {
+                    // A row begun in a sorted view stays at its end until the next sort.
+                    for (int &row : m_order)
+                        if (row >= first)
+                            row += last - first + 1;
+                    const int end = int(m_order.size());
+                    beginInsertRows({}, end, end + last - first);
+                    for (int row = first; row <= last; ++row)
+                        m_order.push_back(row);
+                    m_inverse.assign(m_order.size(), 0);
+                    for (size_t view = 0; view < m_order.size(); ++view)
+                        m_inverse[size_t(m_order[view])] = int(view);
+                    endInsertRows();
+                }
+                invalidate();
+            });
+    connect(&source, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex &, int first, int last) {
+                if (m_order.empty() && m_sortColumn < 0) {
+                    beginRemoveRows({}, first, last);
+                    endRemoveRows();
+                } else {
+                    for (int row = last; row >= first; --row) {
+                        const int view = m_inverse.at(size_t(row));
+                        beginRemoveRows({}, view, view);
+                        m_order.erase(m_order.begin() + view);
+                        for (int &other : m_order)
+                            if (other > row)
+                                --other;
+                        m_inverse.assign(m_order.size(), 0);
+                        for (size_t v = 0; v < m_order.size(); ++v)
+                            m_inverse[size_t(m_order[v])] = int(v);
+                        endRemoveRows();
+                    }
+                }
+                invalidate();
+            });
     connect(&source, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
                 for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
@@ -91,7 +93,9 @@ void GridModel::resolveFields()
 {
     const Dataset &data = dataset();
     const bool open = data.isOpen() || data.fieldCount() > 0;
-    auto find = [&](const QString &name) { return open && !name.isEmpty() ? data.fieldIndex(name) : -1; };
+    auto find = [&](const QString &name) {
+        return open && !name.isEmpty() ? data.fieldIndex(name) : -1;
+    };
     m_fields.clear();
     m_plus.clear();
     m_minus.clear();
@@ -186,13 +190,15 @@ void GridModel::buildOrder()
         sortKeys.reserve(size_t(distinct.size()));
         for (const QString &text : distinct)
             sortKeys.push_back(collator.sortKey(text));
-        std::stable_sort(byText.begin(), byText.end(),
-                         [&](int a, int b) { return sortKeys[size_t(a)].compare(sortKeys[size_t(b)]) < 0; });
+        std::stable_sort(byText.begin(), byText.end(), [&](int a, int b) {
+            return sortKeys[size_t(a)].compare(sortKeys[size_t(b)]) < 0;
+        });
         std::vector<int> rank(byText.size());
         for (size_t position = 0; position < byText.size(); ++position)
             rank[size_t(byText[position])] = int(position);
         for (int row = 0; row < rows; ++row)
-            keys[size_t(row)] = rowIds[size_t(row)] < 0 ? -1.0 : double(rank[size_t(rowIds[size_t(row)])]);
+            keys[size_t(row)] =
+                rowIds[size_t(row)] < 0 ? -1.0 : double(rank[size_t(rowIds[size_t(row)])]);
     } else {
         for (int row = 0; row < rows; ++row) {
             const QVariant value = data.value(row, field);
@@ -218,9 +224,11 @@ void GridModel::buildOrder()
     m_order.resize(size_t(rows));
     std::iota(m_order.begin(), m_order.end(), 0);
     if (m_sortOrder == Qt::AscendingOrder)
-        std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+        std::stable_sort(m_order.begin(), m_order.end(),
+                         [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
     else
-        std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) { return keys[size_t(a)] > keys[size_t(b)]; });
+        std::stable_sort(m_order.begin(), m_order.end(),
+                         [&](int a, int b) { return keys[size_t(a)] > keys[size_t(b)]; });
     m_inverse.resize(size_t(rows));
     for (int view = 0; view < rows; ++view)
         m_inverse[size_t(m_order[size_t(view)])] = view;
@@ -289,7 +297,8 @@ QString GridModel::footerText(int column) const
         return {};
     QString pattern = declared.footerPattern;
     if (pattern.isEmpty())
-        pattern = declared.footer == GridColumn::Footer::Count ? QStringLiteral(",0") : QStringLiteral(",0.00");
+        pattern = declared.footer == GridColumn::Footer::Count ? QStringLiteral(",0")
+                                                               : QStringLiteral(",0.00");
     return DisplayFormat(pattern).format(footerValue(column));
 }
 
@@ -313,14 +322,17 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     const GridColumn &declared = m_columns[column];
     if (declared.isRunningBalance() && (role == Qt::DisplayRole || role == Qt::EditRole)) {
         const double balance = runningBalance(index.row(), index.column());
-        return role == Qt::EditRole ? QVariant(balance) : QVariant(m_formats[column].format(balance));
+        return role == Qt::EditRole ? QVariant(balance)
+                                    : QVariant(m_formats[column].format(balance));
     }
     const int row = datasetRow(index.row());
-    const QVariant value = row >= 0 && m_fields[column] >= 0 ? dataset().value(row, m_fields[column]) : QVariant();
+    const QVariant value =
+        row >= 0 && m_fields[column] >= 0 ? dataset().value(row, m_fields[column]) : QVariant();
     return cellData(declared, m_formats[column], value, role);
 }
 
-QVariant GridModel::cellData(const GridColumn &declared, const DisplayFormat &format, const QVariant &value, int role)
+QVariant GridModel::cellData(const GridColumn &declared, const DisplayFormat &format,
+                             const QVariant &value, int role)
 {
     switch (role) {
     case Qt::DisplayRole:
@@ -333,7 +345,8 @@ QVariant GridModel::cellData(const GridColumn &declared, const DisplayFormat &fo
             return {};
         if (value.isNull())
             return Qt::Unchecked;
-        return value.toString() == QLatin1String("1") || value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+        return value.toString() == QLatin1String("1") ||
+                       value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
                    ? Qt::Checked
                    : Qt::PartiallyChecked;
     case Qt::TextAlignmentRole:
@@ -364,8 +377,8 @@ Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
     if (!index.isValid() || !m_editable)
         return flags;
     const GridColumn &declared = m_columns[size_t(index.column())];
-    if (!declared.readOnly && !declared.isRunningBalance() && m_fields[size_t(index.column())] >= 0
-        && dataset().isWritable())
+    if (!declared.readOnly && !declared.isRunningBalance() &&
+        m_fields[size_t(index.column())] >= 0 && dataset().isWritable())
         flags |= Qt::ItemIsEditable;
     return flags;
 }

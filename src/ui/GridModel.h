@@ -4,7 +4,6 @@
 #include "GridColumn.h"
 
 #include <QAbstractTableModel>
-
 #include <vector>
 
 class DataSource;
@@ -45,8 +44,10 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     // What a cell of a declared column shows for a stored value (shared with the editable tree).
-    static QVariant cellData(const GridColumn &column, const DisplayFormat &format, const QVariant &value, int role);
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    static QVariant cellData(const GridColumn &column, const DisplayFormat &format,
+                             const QVariant &value, int role);
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
@@ -64,9 +65,9 @@ private:
     DataSource *m_source; // Not owned.
     std::vector<GridColumn> m_columns;
     std::vector<DisplayFormat> m_formats;
-    std::vector<int> m_fields;   // dataset column per grid column
-    std::vector<int> m_plus;     // running balance: dataset column added
-    std::vector<int> m_minus;    // running balance: dataset column subtracted
+    std::vector<int> m_fields; // dataset column per grid column
+    std::vector<int> m_plus;   // running balance: dataset column added
+    std::vector<int> m_minus;  // running balance: dataset column subtracted
     bool m_editable = false;
 
     int m_sortColumn = -1;

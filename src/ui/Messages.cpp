@@ -58,13 +58,34 @@ bool Messages::question(QWidget *parent, const QString &caption, const QString &
     return show(parent, Message{Kind::Question, caption, text});
 }
 
-void Messages::warning(QWidget *parent, const QString &text) { show(parent, Kind::Warning, text); }
-void Messages::error(QWidget *parent, const QString &text) { show(parent, Kind::Error, text); }
-void Messages::information(QWidget *parent, const QString &text) { show(parent, Kind::Information, text); }
-bool Messages::confirm(QWidget *parent, const QString &text) { return show(parent, Kind::Confirm, text); }
-bool Messages::question(QWidget *parent, const QString &text) { return show(parent, Kind::Question, text); }
-void Messages::plain(QWidget *parent, const QString &text) { show(parent, Kind::Plain, text); }
-void Messages::failure(QWidget *parent, const QString &text) { show(parent, Kind::Failure, text); }
+void Messages::warning(QWidget *parent, const QString &text)
+{
+    show(parent, Kind::Warning, text);
+}
+void Messages::error(QWidget *parent, const QString &text)
+{
+    show(parent, Kind::Error, text);
+}
+void Messages::information(QWidget *parent, const QString &text)
+{
+    show(parent, Kind::Information, text);
+}
+bool Messages::confirm(QWidget *parent, const QString &text)
+{
+    return show(parent, Kind::Confirm, text);
+}
+bool Messages::question(QWidget *parent, const QString &text)
+{
+    return show(parent, Kind::Question, text);
+}
+void Messages::plain(QWidget *parent, const QString &text)
+{
+    show(parent, Kind::Plain, text);
+}
+void Messages::failure(QWidget *parent, const QString &text)
+{
+    show(parent, Kind::Failure, text);
+}
 
 Messages::Handler Messages::setHandler(Handler handler)
 {
@@ -110,7 +131,8 @@ bool Messages::showBox(QWidget *parent, const Message &message)
 bool Messages::installTurkishTranslation(QCoreApplication &application)
 {
     auto *translator = new QTranslator(&application);
-    if (!translator->load(QStringLiteral("qtbase_tr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (!translator->load(QStringLiteral("qtbase_tr"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;
         return false;
     }

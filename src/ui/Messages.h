@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <functional>
 #include <vector>
 
@@ -14,7 +13,8 @@ class QWidget;
 class Messages
 {
 public:
-    enum class Kind {
+    enum class Kind
+    {
         Warning,     // "Uyarı", warning icon: refused rights, missing input
         Error,       // "Uyarı", error icon: wrong user name or password
         Information, // "Bilgi", information icon: nothing to change, completion notices

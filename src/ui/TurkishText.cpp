@@ -7,7 +7,7 @@ QString folded(const QString &text)
     QString result = text;
     for (QChar &c : result) {
         if (c == QLatin1Char('I'))
-            c = QChar(0x0131); // ı
+            c = QChar(0x0131);       // ı
         else if (c == QChar(0x0130)) // İ
             c = QLatin1Char('i');
         else

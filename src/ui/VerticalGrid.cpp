@@ -44,14 +44,21 @@ public:
     QVariant stored(int row) const
     {
         const VerticalRow &declared = m_rows.at(size_t(row));
-        if (declared.kind != VerticalRow::Kind::Value || !m_dataset->isOpen() || m_dataset->currentRow() < 0)
+        if (declared.kind != VerticalRow::Kind::Value || !m_dataset->isOpen() ||
+            m_dataset->currentRow() < 0)
             return {};
         const int field = m_dataset->fieldIndex(declared.field);
         return field < 0 ? QVariant() : m_dataset->value(m_dataset->currentRow(), field);
     }
 
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
-    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 2; }
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : 2;
+    }
 
     QVariant data(const QModelIndex &index, int role) const override
     {
@@ -61,7 +68,8 @@ public:
         case Qt::DisplayRole:
             if (index.column() == 0)
                 return declared.caption;
-            return plain ? QVariant() : QVariant(m_formats[size_t(index.row())].format(stored(index.row())));
+            return plain ? QVariant()
+                         : QVariant(m_formats[size_t(index.row())].format(stored(index.row())));
         case Qt::EditRole:
             return index.column() == 1 ? stored(index.row()) : QVariant(declared.caption);
         case Qt::ForegroundRole:
@@ -74,7 +82,8 @@ public:
                 return QPalette().toolTipBase();
             return {};
         case Qt::FontRole:
-            if (declared.kind == VerticalRow::Kind::Title || declared.kind == VerticalRow::Kind::Category) {
+            if (declared.kind == VerticalRow::Kind::Title ||
+                declared.kind == VerticalRow::Kind::Category) {
                 QFont font;
                 font.setBold(true);
                 return font;
@@ -135,7 +144,8 @@ VerticalGrid::VerticalGrid(QWidget *parent)
         const VerticalRow &declared = m_model->row(index.row());
         return declared.editor ? declared.editor(parent) : nullptr;
     });
-    connect(delegate, &EditorDelegate::moveRequested, this, [this](bool backward) { move(backward); });
+    connect(delegate, &EditorDelegate::moveRequested, this,
+            [this](bool backward) { move(backward); });
     setItemDelegate(delegate);
 }
 
@@ -170,8 +180,8 @@ const VerticalRow &VerticalGrid::row(int row) const
 int VerticalGrid::rowOf(const QString &field) const
 {
     for (int row = 0; row < rowCountDeclared(); ++row)
-        if (m_model->row(row).kind == VerticalRow::Kind::Value
-            && m_model->row(row).field.compare(field, Qt::CaseInsensitive) == 0)
+        if (m_model->row(row).kind == VerticalRow::Kind::Value &&
+            m_model->row(row).field.compare(field, Qt::CaseInsensitive) == 0)
             return row;
     return -1;
 }
@@ -213,13 +223,14 @@ void VerticalGrid::setReadOnly(bool readOnly)
     m_readOnly = readOnly;
     if (m_model)
         m_model->readOnly = readOnly;
-    setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers : QAbstractItemView::AllEditTriggers);
+    setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
+                             : QAbstractItemView::AllEditTriggers);
 }
 
 bool VerticalGrid::takesInput(int row) const
 {
-    return row >= 0 && row < rowCountDeclared() && !isRowHidden(row)
-           && m_model->row(row).kind == VerticalRow::Kind::Value;
+    return row >= 0 && row < rowCountDeclared() && !isRowHidden(row) &&
+           m_model->row(row).kind == VerticalRow::Kind::Value;
 }
 
 int VerticalGrid::nextInputRow(int from, int step) const
@@ -285,7 +296,8 @@ void VerticalGrid::openEditorLater()
     QTimer::singleShot(0, this, [this] {
         m_editorPending = false;
         const QModelIndex current = currentIndex();
-        if (current.isValid() && state() != EditingState && !isRowHidden(current.row()) && (m_model->flags(current) & Qt::ItemIsEditable) && isVisible())
+        if (current.isValid() && state() != EditingState && !isRowHidden(current.row()) &&
+            (m_model->flags(current) & Qt::ItemIsEditable) && isVisible())
             edit(current);
     });
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QTableView>
-
 #include <functional>
 #include <memory>
 #include <vector>
@@ -11,7 +10,8 @@ class Dataset;
 // One labelled row of a vertical grid.
 struct VerticalRow
 {
-    enum class Kind {
+    enum class Kind
+    {
         Value,     // a caption and the value of a field, edited in place
         Title,     // a caption across the grid ("Hareket Tipi : ALIŞVERİŞ")
         Separator, // an empty band between groups of rows

@@ -13,11 +13,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
-#include <QFileInfo>
 #include <QTest>
 #include <memory>
 

@@ -182,8 +182,8 @@ void TestUsers::everyGuardedActionNeedsItsOwnRight()
     const auto grant = [&](bool allButOwn) {
         QStringList columns;
         for (const Rights::Entry &entry : Rights::table())
-            columns << QString::fromLatin1(entry.column) + " = '"
-                           + ((entry.right == check.right) != allButOwn ? "True" : "False") + "'";
+            columns << QString::fromLatin1(entry.column) + " = '" +
+                           ((entry.right == check.right) != allButOwn ? "True" : "False") + "'";
         connection.execute("UPDATE KULLANICI SET " + columns.join(", "));
     };
     grant(true);
@@ -192,7 +192,8 @@ void TestUsers::everyGuardedActionNeedsItsOwnRight()
 
     MessageRecorder messages;
     QVERIFY(!Rights::check(nullptr, user, place, action));
-    QCOMPARE(messages.texts(), QStringList{check.right == Right::Yonetici ? "Giriş Yetkiniz Yok !" : "Yetkiniz Yok !"});
+    QCOMPARE(messages.texts(), QStringList{check.right == Right::Yonetici ? "Giriş Yetkiniz Yok !"
+                                                                          : "Yetkiniz Yok !"});
     QCOMPARE(messages.last().kind, Messages::Kind::Warning);
 
     grant(false);
@@ -247,7 +248,8 @@ void TestUsers::cancelAfterAddLeavesNoUser()
     QCOMPARE(storedUsers(), 1);
     QCOMPARE(storedUsers("VELİ"), 0);
     // The list's first column shows a user icon on every row.
-    QVERIFY(!m_window->Grd_Kullanici_Listesi->model()->index(0, 0).data(Qt::DecorationRole).isNull());
+    QVERIFY(
+        !m_window->Grd_Kullanici_Listesi->model()->index(0, 0).data(Qt::DecorationRole).isNull());
 }
 
 void TestUsers::deleteAsksAndNoKeepsTheUser()

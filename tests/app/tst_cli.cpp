@@ -1,6 +1,3 @@
-#include "support/TestDatabases.h"
-#include "support/TestFolder.h"
-
 #include "data/CompanyQueries.h"
 #include "data/ConnectionSettings.h"
 #include "data/DataFolder.h"
@@ -8,6 +5,8 @@
 #include "data/fb/Connection.h"
 #include "data/fb/Runtime.h"
 #include "data/fb/Statement.h"
+#include "support/TestDatabases.h"
+#include "support/TestFolder.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -83,7 +82,9 @@ void TestCli::initMakesAFolderTheProgramCanOpen()
     QCOMPARE(companies.size(), 1);
     QCOMPARE(companies.first().code, QString("ÖRNEK"));
     QCOMPARE(companies.first().title, QString("Örnek Şirket Ltd. Şti."));
-    QVERIFY2(QRegularExpression("^\\d{4}_\\d{2}_\\d{2}_\\d{2}$").match(companies.first().stem).hasMatch(),
+    QVERIFY2(QRegularExpression("^\\d{4}_\\d{2}_\\d{2}_\\d{2}$")
+                 .match(companies.first().stem)
+                 .hasMatch(),
              qPrintable(companies.first().stem));
     const QString companyFile = data.companyDatabase(companies.first().stem);
     QCOMPARE(QFileInfo(companyFile).size(), QFileInfo(data.templateDatabase()).size());
@@ -98,7 +99,8 @@ void TestCli::initMakesAFolderTheProgramCanOpen()
     QVERIFY2(PasswordHash::isHash(stored), "the password is stored as typed");
     QVERIFY(PasswordHash::verify(stored, "gizli şifre"));
     QVERIFY(!PasswordHash::verify(stored, "Gizli şifre"));
-    for (const char *right : {"EKLE", "SIL", "DEGISTIR", "INCELE", "YONETICI", "YAZDIR", "GONDERIM"})
+    for (const char *right :
+         {"EKLE", "SIL", "DEGISTIR", "INCELE", "YONETICI", "YAZDIR", "GONDERIM"})
         QCOMPARE(user.value(right).toString(), QString("True"));
     QVERIFY(!user.next());
 
@@ -158,20 +160,28 @@ void TestCli::demoWritesOneMovementPerEntryOfEveryKind()
     QVERIFY(spendings > 100 && payments > 10);
     QCOMPARE(count(db, "SELECT COUNT(*) FROM KREDI_KART_HAREKET"), spendings + payments);
     QCOMPARE(count(db, "SELECT COUNT(*) FROM KREDI_KART_HARCAMA H WHERE (SELECT COUNT(*) FROM "
-                       "KREDI_KART_HAREKET M WHERE M.HARCAMA_ID = H.ID) <> 1"), 0);
+                       "KREDI_KART_HAREKET M WHERE M.HARCAMA_ID = H.ID) <> 1"),
+             0);
     QCOMPARE(count(db, "SELECT COUNT(*) FROM KREDI_KART_ODEME O WHERE (SELECT COUNT(*) FROM "
-                       "KREDI_KART_HAREKET M WHERE M.ODEME_ID = O.ID) <> 1"), 0);
+                       "KREDI_KART_HAREKET M WHERE M.ODEME_ID = O.ID) <> 1"),
+             0);
 
     // Every movement type and payment kind, instalment plans reaching the coming months.
-    for (const QString type : {"ALIŞVERİŞ", "TAKSİTLİ ALIŞVERİŞ", "ALIŞVERİŞ İPTAL",
-                               "TAKSİTLİ ALIŞVERİŞ İPTAL", "NAKİT AVANS", "GECİKME FAİZİ",
-                               "LİMİT AŞIM CEZASI", "DİĞER HARCAMA"})
+    for (const QString type :
+         {"ALIŞVERİŞ", "TAKSİTLİ ALIŞVERİŞ", "ALIŞVERİŞ İPTAL", "TAKSİTLİ ALIŞVERİŞ İPTAL",
+          "NAKİT AVANS", "GECİKME FAİZİ", "LİMİT AŞIM CEZASI", "DİĞER HARCAMA"})
         QVERIFY2(db.selectValue("SELECT COUNT(*) FROM KREDI_KART_HARCAMA WHERE HAREKET_TIPI = :T",
-                                {{"T", type}}).toInt() > 0, qPrintable(type));
-    for (const QString kind : {"NAKİT ÖDEME", "HESAPTAN ÖDEME", "EFT", "ATM", "KARTTAN ÖDEME", "DİĞER ÖDEME"})
+                                {{"T", type}})
+                         .toInt() > 0,
+                 qPrintable(type));
+    for (const QString kind :
+         {"NAKİT ÖDEME", "HESAPTAN ÖDEME", "EFT", "ATM", "KARTTAN ÖDEME", "DİĞER ÖDEME"})
         QVERIFY2(db.selectValue("SELECT COUNT(*) FROM KREDI_KART_ODEME WHERE HAREKET_TIPI = :T",
-                                {{"T", kind}}).toInt() > 0, qPrintable(kind));
-    QVERIFY(count(db, "SELECT COUNT(*) FROM KREDI_KART_HARCAMA WHERE TAKSIT_ID > 0 AND VALOR > CURRENT_DATE") > 0);
+                                {{"T", kind}})
+                         .toInt() > 0,
+                 qPrintable(kind));
+    QVERIFY(count(db, "SELECT COUNT(*) FROM KREDI_KART_HARCAMA WHERE TAKSIT_ID > 0 AND VALOR > "
+                      "CURRENT_DATE") > 0);
     QVERIFY(count(db, "SELECT COUNT(*) FROM KREDI_KART_HARCAMA WHERE HAREKET_TIPI IS NULL") > 0);
     QVERIFY(count(db, "SELECT MAX(TAKSIT_NO) FROM TAKSIT_ID") >
             count(db, "SELECT MAX(TAKSIT_ID) FROM KREDI_KART_HARCAMA"));
@@ -179,7 +189,8 @@ void TestCli::demoWritesOneMovementPerEntryOfEveryKind()
     QVERIFY(count(db, "SELECT COUNT(*) FROM KREDI_KARTI WHERE EK_KART_ID IS NOT NULL") > 0);
     QVERIFY(count(db, "SELECT COUNT(*) FROM KREDI_KARTI WHERE AKTIF <> 1") > 0);
     QCOMPARE(count(db, "SELECT COUNT(DISTINCT HESAP_KESIM_TARIHI) FROM KREDI_KARTI "
-                       "WHERE HESAP_KESIM_TARIHI >= 29"), 3);
+                       "WHERE HESAP_KESIM_TARIHI >= 29"),
+             3);
     QVERIFY(count(db, "SELECT COUNT(*) FROM NEVI") > 5);
     QVERIFY(count(db, "SELECT COUNT(*) FROM PERSONEL") > 3);
     QVERIFY(count(db, "SELECT COUNT(*) FROM BANKA") > 3);
@@ -254,9 +265,11 @@ void TestCli::badInputGetsATurkishMessage_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("unknown command") << QStringList{"sil", "x"} << "Bilinmeyen komut: sil";
     QTest::newRow("init without a company code")
-        << QStringList{"init", "{folder}", "--kullanici", "A", "--sifre", "b"} << "--firma boş bırakılamaz";
+        << QStringList{"init", "{folder}", "--kullanici", "A", "--sifre", "b"}
+        << "--firma boş bırakılamaz";
     QTest::newRow("demo with a count that is not a number")
-        << QStringList{"demo", "{folder}", "--hareket", "çok"} << "--hareket için geçersiz sayı: çok";
+        << QStringList{"demo", "{folder}", "--hareket", "çok"}
+        << "--hareket için geçersiz sayı: çok";
     QTest::newRow("demo on a folder without a registry")
         << QStringList{"demo", "{folder}"} << "Veri klasöründe FIRMA.FDB bulunamadı";
 }

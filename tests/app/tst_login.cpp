@@ -524,8 +524,9 @@ void TestLogin::plainPasswordOfALockedRowStillLogsIn()
     verifyLoggedIn("ABC", "VELİ");
 
     other.rollbackRetaining();
-    QCOMPARE(other.selectValue("SELECT SIFRE FROM KULLANICI WHERE KULLANICI_ADI = 'VELİ'").toString(),
-             QStringLiteral("Eski1"));
+    QCOMPARE(
+        other.selectValue("SELECT SIFRE FROM KULLANICI WHERE KULLANICI_ADI = 'VELİ'").toString(),
+        QStringLiteral("Eski1"));
     other.close();
 }
 

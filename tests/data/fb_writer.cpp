@@ -20,10 +20,12 @@ int main(int argc, char *argv[])
     try {
         fb::Connection connection;
         connection.open(ConnectionSettings::defaults().parametersFor(arguments.at(1)));
-        fb::Statement insert(connection, QStringLiteral(
-            "INSERT INTO KREDI_KART_HARCAMA (ID, KART_ID, ASIL_KART_ID, TARIH, VALOR, HARCAMA, "
-            "ACIKLAMA) VALUES (GEN_ID(GEN_KREDI_KART_HARCAMA_ID, 1), 1, 1, CURRENT_DATE, "
-            "CURRENT_DATE, :TUTAR, :ACIKLAMA)"));
+        fb::Statement insert(
+            connection,
+            QStringLiteral(
+                "INSERT INTO KREDI_KART_HARCAMA (ID, KART_ID, ASIL_KART_ID, TARIH, VALOR, HARCAMA, "
+                "ACIKLAMA) VALUES (GEN_ID(GEN_KREDI_KART_HARCAMA_ID, 1), 1, 1, CURRENT_DATE, "
+                "CURRENT_DATE, :TUTAR, :ACIKLAMA)"));
         const int count = arguments.at(2).toInt();
         for (int i = 1; i <= count; ++i) {
             insert.setParameter(QStringLiteral("TUTAR"), 10.0);

@@ -1,15 +1,12 @@
-#include "support/TestDatabases.h"
-#include "support/TestFolder.h"
-
 #include "data/fb/Connection.h"
 #include "data/fb/Error.h"
 #include "data/fb/Runtime.h"
 #include "data/fb/Statement.h"
+#include "support/TestDatabases.h"
+#include "support/TestFolder.h"
 
 #include <QTest>
-
 #include <ibase.h>
-
 #include <memory>
 
 using fb::Connection;
@@ -97,24 +94,25 @@ void TestConnection::valueRoundTrip_data()
     const QString turkish = QStringLiteral("ÇĞİÖŞÜçğış");
     QTest::newRow("smallint") << "SI" << QVariant(-32768) << QVariant(-32768);
     QTest::newRow("integer") << "I" << QVariant(2147483647) << QVariant(2147483647);
-    QTest::newRow("bigint beyond 32 bits") << "BI" << QVariant(qint64(1) << 40)
-                                           << QVariant(qint64(1) << 40);
+    QTest::newRow("bigint beyond 32 bits")
+        << "BI" << QVariant(qint64(1) << 40) << QVariant(qint64(1) << 40);
     QTest::newRow("double") << "D" << QVariant(-1234.5678) << QVariant(-1234.5678);
-    QTest::newRow("numeric reads back as double") << "N" << QVariant(1234567.89)
-                                                  << QVariant(1234567.89);
+    QTest::newRow("numeric reads back as double")
+        << "N" << QVariant(1234567.89) << QVariant(1234567.89);
     QTest::newRow("numeric from integer") << "N" << QVariant(42) << QVariant(42.0);
     QTest::newRow("numeric rounds to its scale") << "N" << QVariant(10.456) << QVariant(10.46);
-    QTest::newRow("Turkish text filling the varchar") << "V" << QVariant(turkish)
-                                                      << QVariant(turkish);
-    QTest::newRow("empty text is not null") << "V" << QVariant(QString("")) << QVariant(QString(""));
-    QTest::newRow("char comes back padded to its length") << "C" << QVariant(QString("Işık"))
-                                                          << QVariant(QString("Işık "));
-    QTest::newRow("text converted by the engine to integer") << "I" << QVariant(QString("42"))
-                                                             << QVariant(42);
+    QTest::newRow("Turkish text filling the varchar")
+        << "V" << QVariant(turkish) << QVariant(turkish);
+    QTest::newRow("empty text is not null")
+        << "V" << QVariant(QString("")) << QVariant(QString(""));
+    QTest::newRow("char comes back padded to its length")
+        << "C" << QVariant(QString("Işık")) << QVariant(QString("Işık "));
+    QTest::newRow("text converted by the engine to integer")
+        << "I" << QVariant(QString("42")) << QVariant(42);
     QTest::newRow("integer converted to text") << "V" << QVariant(7) << QVariant(QString("7"));
     QTest::newRow("date") << "DT" << QVariant(QDate(2024, 2, 29)) << QVariant(QDate(2024, 2, 29));
-    QTest::newRow("time with milliseconds") << "TM" << QVariant(QTime(9, 5, 7, 250))
-                                            << QVariant(QTime(9, 5, 7, 250));
+    QTest::newRow("time with milliseconds")
+        << "TM" << QVariant(QTime(9, 5, 7, 250)) << QVariant(QTime(9, 5, 7, 250));
     const QDateTime stamp(QDate(2023, 3, 14), QTime(23, 59, 58));
     QTest::newRow("timestamp") << "TS" << QVariant(stamp) << QVariant(stamp);
     const QString longText = QString("Öğrenci İşleri şubesi; ").repeated(5000);
@@ -155,7 +153,8 @@ void TestConnection::textLongerThanColumnFailsWithDatabaseText()
         QVERIFY(error.sqlCode() < 0);
     }
     // The same text of exactly ten Turkish characters fits.
-    m_connection->execute("INSERT INTO T (ID, V) VALUES (2, :V)", {{"V", QString("ğ").repeated(10)}});
+    m_connection->execute("INSERT INTO T (ID, V) VALUES (2, :V)",
+                          {{"V", QString("ğ").repeated(10)}});
 }
 
 void TestConnection::errorCarriesDatabaseText()
@@ -198,7 +197,8 @@ void TestConnection::parametersByNameRepeatAndIgnoreCase()
 
 void TestConnection::unnamedMarkerIsRefusedClearly()
 {
-    QVERIFY_THROWS_EXCEPTION(fb::Error, Statement(*m_connection, "SELECT 1 FROM RDB$DATABASE WHERE 1 = ? OR 2 = :B"));
+    QVERIFY_THROWS_EXCEPTION(
+        fb::Error, Statement(*m_connection, "SELECT 1 FROM RDB$DATABASE WHERE 1 = ? OR 2 = :B"));
 }
 
 void TestConnection::numericReadsAsTheNearestDouble()
@@ -294,17 +294,18 @@ void TestConnection::turkishCollationOrderAndCaseSensitiveEquality()
     const QStringList names{"Çiçek", "Cam", "Işık", "İnci", "Zeytin", "Dağ", "Ilgaz", "Şule", "Su"};
     int id = 0;
     for (const QString &name : names)
-        m_connection->execute("INSERT INTO T (ID, AD) VALUES (:ID, :AD)", {{"ID", ++id}, {"AD", name}});
+        m_connection->execute("INSERT INTO T (ID, AD) VALUES (:ID, :AD)",
+                              {{"ID", ++id}, {"AD", name}});
     Statement select(*m_connection, "SELECT AD FROM T ORDER BY AD");
     select.execute();
     QStringList sorted;
     while (select.next())
         sorted << select.value(0).toString();
-    QCOMPARE(sorted, (QStringList{"Cam", "Çiçek", "Dağ", "Ilgaz", "Işık", "İnci", "Su", "Şule",
-                                  "Zeytin"}));
-    QCOMPARE(m_connection->selectValue("SELECT COUNT(*) FROM T WHERE AD = :AD", {{"AD", "cam"}})
-                 .toInt(),
-             0);
+    QCOMPARE(sorted,
+             (QStringList{"Cam", "Çiçek", "Dağ", "Ilgaz", "Işık", "İnci", "Su", "Şule", "Zeytin"}));
+    QCOMPARE(
+        m_connection->selectValue("SELECT COUNT(*) FROM T WHERE AD = :AD", {{"AD", "cam"}}).toInt(),
+        0);
 }
 
 QTEST_GUILESS_MAIN(TestConnection)

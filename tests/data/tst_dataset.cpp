@@ -1,17 +1,15 @@
-#include "support/TestDatabases.h"
-#include "support/TestFolder.h"
-
 #include "data/DataSource.h"
 #include "data/TFrm_DataModule.h"
 #include "data/TFrm_DataModule_Firma.h"
 #include "data/fb/Error.h"
 #include "data/fb/Runtime.h"
+#include "support/TestDatabases.h"
+#include "support/TestFolder.h"
 
 #include <QAbstractItemModelTester>
 #include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QTest>
-
 #include <memory>
 
 // Datasets and the data modules on a real company database: every statement opens, writes
@@ -86,7 +84,8 @@ void TestDataset::addSpending(qint64 card, double amount)
 {
     m_module->Database.connection().execute(
         "INSERT INTO KREDI_KART_HARCAMA (ID, KART_ID, ASIL_KART_ID, TARIH, VALOR, HARCAMA, NEVI) "
-        "VALUES (GEN_ID(GEN_KREDI_KART_HARCAMA_ID, 1), :K, :K, CURRENT_DATE, CURRENT_DATE, :H, 'MARKET')",
+        "VALUES (GEN_ID(GEN_KREDI_KART_HARCAMA_ID, 1), :K, :K, CURRENT_DATE, CURRENT_DATE, :H, "
+        "'MARKET')",
         {{"K", card}, {"H", amount}});
 }
 
@@ -135,19 +134,33 @@ void TestDataset::writesRoundTrip_data()
     QTest::addColumn<QString>("dataset");
     QTest::addColumn<QVariantMap>("fields");
     QTest::newRow("cards") << "Tbl_Kredi_Karti_Kayit"
-                           << QVariantMap{{"KART_ACIKLAMA", "ŞİRKET KARTI"}, {"KART_NO", "1234-XXXX-XXXX-5678"},
-                                          {"HESAP_KESIM_TARIHI", 31}, {"KART_LIMITI", 15000.5}, {"AKTIF", 1}};
+                           << QVariantMap{{"KART_ACIKLAMA", "ŞİRKET KARTI"},
+                                          {"KART_NO", "1234-XXXX-XXXX-5678"},
+                                          {"HESAP_KESIM_TARIHI", 31},
+                                          {"KART_LIMITI", 15000.5},
+                                          {"AKTIF", 1}};
     QTest::newRow("spendings") << "Tbl_Kart_Harcama"
-                               << QVariantMap{{"KART_ID", 1000}, {"ASIL_KART_ID", 1000}, {"TARIH", QDate(2024, 2, 29)},
-                                              {"SAAT", QTime(14, 5)}, {"VALOR", QDate(2024, 3, 1)},
-                                              {"HAREKET_TIPI", "ALIŞVERİŞ"}, {"HARCAMA", 99.99},
-                                              {"EKLEME_TARIH", QDateTime(QDate(2024, 2, 29), QTime(14, 6, 1))}};
-    QTest::newRow("payments") << "Tbl_Kart_Odeme"
-                              << QVariantMap{{"KART_ID", 1000}, {"ASIL_KART_ID", 1000}, {"TARIH", QDate(2024, 3, 10)},
-                                             {"HAREKET_TIPI", "EFT"}, {"ODEME", 500.0}, {"BANKA_ID", 1}};
+                               << QVariantMap{{"KART_ID", 1000},
+                                              {"ASIL_KART_ID", 1000},
+                                              {"TARIH", QDate(2024, 2, 29)},
+                                              {"SAAT", QTime(14, 5)},
+                                              {"VALOR", QDate(2024, 3, 1)},
+                                              {"HAREKET_TIPI", "ALIŞVERİŞ"},
+                                              {"HARCAMA", 99.99},
+                                              {"EKLEME_TARIH",
+                                               QDateTime(QDate(2024, 2, 29), QTime(14, 6, 1))}};
+    QTest::newRow("payments") << "Tbl_Kart_Odeme" << QVariantMap{{"KART_ID", 1000},
+                                                                 {"ASIL_KART_ID", 1000},
+                                                                 {"TARIH", QDate(2024, 3, 10)},
+                                                                 {"HAREKET_TIPI", "EFT"},
+                                                                 {"ODEME", 500.0},
+                                                                 {"BANKA_ID", 1}};
     QTest::newRow("categories") << "Tbl_Nevi" << QVariantMap{{"NEVI", "GİYİM"}};
-    QTest::newRow("staff") << "Tbl_Personel" << QVariantMap{{"PERSONEL_ADI", "İLKER ÇAĞLAR"}, {"PERSONEL_TEL", "(212)555-1234"}};
-    QTest::newRow("banks") << "Tbl_Banka" << QVariantMap{{"BANKA_ADI", "ZİRAAT"}, {"BANKA_SUBE", "KIZILAY"}};
+    QTest::newRow("staff") << "Tbl_Personel"
+                           << QVariantMap{{"PERSONEL_ADI", "İLKER ÇAĞLAR"},
+                                          {"PERSONEL_TEL", "(212)555-1234"}};
+    QTest::newRow("banks") << "Tbl_Banka"
+                           << QVariantMap{{"BANKA_ADI", "ZİRAAT"}, {"BANKA_SUBE", "KIZILAY"}};
     QTest::newRow("instalment counter") << "Tbl_Taksit_Id" << QVariantMap{{"TAKSIT_NO", 7}};
 }
 
@@ -189,7 +202,8 @@ void TestDataset::writesRoundTrip()
 void TestDataset::joinedColumnsAreReadNotWritten()
 {
     addCard(1, "A KARTI");
-    m_module->Database.connection().execute("INSERT INTO BANKA (ID, BANKA_ADI) VALUES (1, 'HALKBANK')");
+    m_module->Database.connection().execute(
+        "INSERT INTO BANKA (ID, BANKA_ADI) VALUES (1, 'HALKBANK')");
     m_module->Database.commitRetaining();
     m_module->Tbl_Kredi_Karti.open();
     Dataset &payments = m_module->Tbl_Kart_Odeme;
@@ -217,7 +231,7 @@ void TestDataset::movingTheCardRereadsEveryDetail()
     m_module->Database.commitRetaining();
     TFrm_DataModule &dm = *m_module;
     dm.Tbl_Kredi_Karti.open();
-    QList<Dataset *> details{&dm.Tbl_Kart_Harcama, &dm.Tbl_Kart_Odeme, &dm.Tbl_Kart_Hareket,
+    QList<Dataset *> details{&dm.Tbl_Kart_Harcama, &dm.Tbl_Kart_Odeme,  &dm.Tbl_Kart_Hareket,
                              &dm.Tbl_Kart_Dagilim, &dm.Tbl_Kart_Bakiye, &dm.Tbl_Kalan_Taksit,
                              &dm.Tbl_Harcamalar};
     for (Dataset *detail : details)
@@ -252,7 +266,10 @@ void TestDataset::begunRowHasItsKeyAndCancelLeavesNothing()
     spendings.cancel();
     m_module->Database.rollbackRetaining();
     QCOMPARE(spendings.recordCount(), 0);
-    QCOMPARE(m_module->Database.connection().selectValue("SELECT COUNT(*) FROM KREDI_KART_HAREKET").toInt(), 0);
+    QCOMPARE(m_module->Database.connection()
+                 .selectValue("SELECT COUNT(*) FROM KREDI_KART_HAREKET")
+                 .toInt(),
+             0);
 
     spendings.append();
     QCOMPARE(spendings.fieldByName("ID").asInteger(), first + 1);
@@ -408,10 +425,11 @@ void TestDataset::allCardsListsAreOrderedByCardAndDate()
         const int card = list->fieldIndex("ID"); // the card's ID comes first in both lists
         const int date = list->fieldIndex("TARIH");
         for (int row = 0; row < list->recordCount(); ++row)
-            order << QString("%1 %2").arg(list->value(row, card).toInt())
+            order << QString("%1 %2")
+                         .arg(list->value(row, card).toInt())
                          .arg(list->value(row, date).toDate().toString(Qt::ISODate));
-        QCOMPARE(order, (QStringList{"1 2024-01-01", "1 2024-03-01", "1 2024-03-01",
-                                     "2 2023-12-31", "2 2024-01-05"}));
+        QCOMPARE(order, (QStringList{"1 2024-01-01", "1 2024-03-01", "1 2024-03-01", "2 2023-12-31",
+                                     "2 2024-01-05"}));
     }
     // Equal card and date: the spending list orders them by their own ID.
     Dataset &spendings = m_module->Tbl_Harcamalar;
@@ -453,8 +471,9 @@ void TestDataset::movingTheCardPostsADetailsEdit()
     dm.Tbl_Kart_Harcama.edit();
     dm.Tbl_Kart_Harcama.fieldByName("ACIKLAMA").setValue("yazılan");
     QVERIFY(dm.Tbl_Kredi_Karti.locate("ID", 2));
-    QCOMPARE(dm.Database.connection().selectValue("SELECT ACIKLAMA FROM KREDI_KART_HARCAMA").toString(),
-             QString("yazılan"));
+    QCOMPARE(
+        dm.Database.connection().selectValue("SELECT ACIKLAMA FROM KREDI_KART_HARCAMA").toString(),
+        QString("yazılan"));
     QCOMPARE(dm.Tbl_Kart_Harcama.recordCount(), 0);
 }
 
@@ -463,14 +482,20 @@ void TestDataset::valuesAreConvertedOrRefused_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QVariant>("typed");
     QTest::addColumn<QVariant>("stored"); // invalid QVariant: refused
-    QTest::newRow("amount with a Turkish decimal comma") << "HARCAMA" << QVariant("12,50") << QVariant(12.5);
-    QTest::newRow("amount with thousands") << "HARCAMA" << QVariant("1.234,56") << QVariant(1234.56);
+    QTest::newRow("amount with a Turkish decimal comma")
+        << "HARCAMA" << QVariant("12,50") << QVariant(12.5);
+    QTest::newRow("amount with thousands")
+        << "HARCAMA" << QVariant("1.234,56") << QVariant(1234.56);
     QTest::newRow("amount that is not a number") << "HARCAMA" << QVariant("on iki") << QVariant();
-    QTest::newRow("empty amount is no amount") << "HARCAMA" << QVariant("") << QVariant::fromValue(nullptr);
-    QTest::newRow("date typed as text") << "VALOR" << QVariant("29.02.2024") << QVariant(QDate(2024, 2, 29));
+    QTest::newRow("empty amount is no amount")
+        << "HARCAMA" << QVariant("") << QVariant::fromValue(nullptr);
+    QTest::newRow("date typed as text")
+        << "VALOR" << QVariant("29.02.2024") << QVariant(QDate(2024, 2, 29));
     QTest::newRow("impossible date") << "VALOR" << QVariant("30.02.2024") << QVariant();
-    QTest::newRow("an invalid QDate is no date") << "VALOR" << QVariant(QDate()) << QVariant::fromValue(nullptr);
-    QTest::newRow("time as hours and minutes") << "SAAT" << QVariant("14:05") << QVariant(QTime(14, 5));
+    QTest::newRow("an invalid QDate is no date")
+        << "VALOR" << QVariant(QDate()) << QVariant::fromValue(nullptr);
+    QTest::newRow("time as hours and minutes")
+        << "SAAT" << QVariant("14:05") << QVariant(QTime(14, 5));
     QTest::newRow("integer from text") << "TAKSIT_ID" << QVariant(" 7 ") << QVariant(qint64(7));
     QTest::newRow("integer from a fraction") << "TAKSIT_ID" << QVariant(2.5) << QVariant();
 }

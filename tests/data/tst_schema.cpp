@@ -1,12 +1,10 @@
-#include "support/TestDatabases.h"
-#include "support/TestFolder.h"
-
 #include "data/fb/Connection.h"
 #include "data/fb/Runtime.h"
 #include "data/fb/Statement.h"
+#include "support/TestDatabases.h"
+#include "support/TestFolder.h"
 
 #include <QTest>
-
 #include <memory>
 
 using fb::Connection;
@@ -67,9 +65,9 @@ qint64 TestSchema::insertRow(const QString &table, const QString &generator, QVa
     QStringList markers;
     for (const QString &name : names)
         markers << ":" + name;
-    m_db->execute(QString("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(table, names.join(", "), markers.join(", ")),
-                  columns);
+    m_db->execute(
+        QString("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(", "), markers.join(", ")),
+        columns);
     return id;
 }
 
@@ -101,7 +99,8 @@ qint64 TestSchema::addPayment(qint64 card, const QVariantMap &columns)
 // The one movement of a spending (HARCAMA_ID) or payment (ODEME_ID); fails on none or several.
 QVariantMap TestSchema::movementOf(const QString &sourceColumn, qint64 id)
 {
-    fb::Statement select(*m_db, QString("SELECT * FROM KREDI_KART_HAREKET WHERE %1 = :ID").arg(sourceColumn));
+    fb::Statement select(
+        *m_db, QString("SELECT * FROM KREDI_KART_HAREKET WHERE %1 = :ID").arg(sourceColumn));
     select.setParameter("ID", id);
     select.execute();
     QVariantMap row;
@@ -124,31 +123,43 @@ void TestSchema::movementOfANewEntry_data()
     const QDate tarih(2024, 1, 30), valor(2024, 2, 29);
     QTest::newRow("spending counts on its value date")
         << true
-        << QVariantMap{{"TARIH", tarih}, {"VALOR", valor}, {"HARCAMA", 150.25},
-                       {"HAREKET_TIPI", "TAKSİTLİ ALIŞVERİŞ"}, {"ACIKLAMA", "Çiçekçi"},
-                       {"NEVI", "GİYİM"}, {"KALAN_BORC_TAKSIT", "(300,50) 150,25x2 - 1.taksit"},
+        << QVariantMap{{"TARIH", tarih},
+                       {"VALOR", valor},
+                       {"HARCAMA", 150.25},
+                       {"HAREKET_TIPI", "TAKSİTLİ ALIŞVERİŞ"},
+                       {"ACIKLAMA", "Çiçekçi"},
+                       {"NEVI", "GİYİM"},
+                       {"KALAN_BORC_TAKSIT", "(300,50) 150,25x2 - 1.taksit"},
                        {"PERSONEL_ID", 0}}
-        << QVariantMap{{"TARIH", valor}, {"AY", 2}, {"YIL", 2024}, {"HARCAMA", 150.25},
-                       {"ODEME", 0.0}, {"HAREKET_TIPI", "TAKSİTLİ ALIŞVERİŞ"},
-                       {"ACIKLAMA", "Çiçekçi"}, {"NEVI", "GİYİM"},
-                       {"KALAN_BORC_TAKSIT", "(300,50) 150,25x2 - 1.taksit"}, {"PERSONEL_ID", 0},
+        << QVariantMap{{"TARIH", valor},
+                       {"AY", 2},
+                       {"YIL", 2024},
+                       {"HARCAMA", 150.25},
+                       {"ODEME", 0.0},
+                       {"HAREKET_TIPI", "TAKSİTLİ ALIŞVERİŞ"},
+                       {"ACIKLAMA", "Çiçekçi"},
+                       {"NEVI", "GİYİM"},
+                       {"KALAN_BORC_TAKSIT", "(300,50) 150,25x2 - 1.taksit"},
+                       {"PERSONEL_ID", 0},
                        {"ODEME_ID", QVariant()}};
     QTest::newRow("spending without value date falls back to its transaction date")
         << true << QVariantMap{{"TARIH", tarih}, {"HARCAMA", -20.0}}
-        << QVariantMap{{"TARIH", tarih}, {"AY", 1}, {"YIL", 2024}, {"HARCAMA", -20.0}, {"ODEME", 0.0}};
+        << QVariantMap{
+               {"TARIH", tarih}, {"AY", 1}, {"YIL", 2024}, {"HARCAMA", -20.0}, {"ODEME", 0.0}};
     QTest::newRow("spending without an amount carries zero")
         << true << QVariantMap{{"TARIH", tarih}, {"VALOR", valor}}
         << QVariantMap{{"HARCAMA", 0.0}, {"ODEME", 0.0}};
     QTest::newRow("spending without any date has no month")
         << true << QVariantMap{{"HARCAMA", 5.0}}
-        << QVariantMap{{"TARIH", QVariant()}, {"AY", QVariant()}, {"YIL", QVariant()}, {"HARCAMA", 5.0}};
+        << QVariantMap{
+               {"TARIH", QVariant()}, {"AY", QVariant()}, {"YIL", QVariant()}, {"HARCAMA", 5.0}};
     QTest::newRow("payment counts on its date with its bank")
-        << false
-        << QVariantMap{{"TARIH", tarih}, {"ODEME", 1000.0}, {"HAREKET_TIPI", "EFT"}, {"BANKA_ID", 3},
-                       {"PERSONEL_ID", 2}, {"ACIKLAMA", "Ocak ödemesi"}}
-        << QVariantMap{{"TARIH", tarih}, {"AY", 1}, {"YIL", 2024}, {"HARCAMA", 0.0},
-                       {"ODEME", 1000.0}, {"HAREKET_TIPI", "EFT"}, {"BANKA_ID", 3}, {"PERSONEL_ID", 2},
-                       {"ACIKLAMA", "Ocak ödemesi"}, {"HARCAMA_ID", QVariant()}};
+        << false << QVariantMap{{"TARIH", tarih}, {"ODEME", 1000.0},  {"HAREKET_TIPI", "EFT"},
+                                {"BANKA_ID", 3},  {"PERSONEL_ID", 2}, {"ACIKLAMA", "Ocak ödemesi"}}
+        << QVariantMap{{"TARIH", tarih},          {"AY", 1},          {"YIL", 2024},
+                       {"HARCAMA", 0.0},          {"ODEME", 1000.0},  {"HAREKET_TIPI", "EFT"},
+                       {"BANKA_ID", 3},           {"PERSONEL_ID", 2}, {"ACIKLAMA", "Ocak ödemesi"},
+                       {"HARCAMA_ID", QVariant()}};
     QTest::newRow("payment without an amount carries zero")
         << false << QVariantMap{{"TARIH", tarih}} << QVariantMap{{"HARCAMA", 0.0}, {"ODEME", 0.0}};
 }
@@ -180,8 +191,14 @@ void TestSchema::movementFollowsChangesAndDeletion_data()
     QTest::addColumn<QString>("sourceColumn");
     QTest::addColumn<QString>("amountColumn");
     QTest::addColumn<QString>("dateColumn");
-    QTest::newRow("spending") << "KREDI_KART_HARCAMA" << "HARCAMA_ID" << "HARCAMA" << "VALOR";
-    QTest::newRow("payment") << "KREDI_KART_ODEME" << "ODEME_ID" << "ODEME" << "TARIH";
+    QTest::newRow("spending") << "KREDI_KART_HARCAMA"
+                              << "HARCAMA_ID"
+                              << "HARCAMA"
+                              << "VALOR";
+    QTest::newRow("payment") << "KREDI_KART_ODEME"
+                             << "ODEME_ID"
+                             << "ODEME"
+                             << "TARIH";
 }
 
 void TestSchema::movementFollowsChangesAndDeletion()
@@ -192,14 +209,15 @@ void TestSchema::movementFollowsChangesAndDeletion()
     QFETCH(QString, dateColumn);
 
     const qint64 card = addCard();
-    const QVariantMap columns{{"TARIH", QDate(2024, 5, 2)}, {dateColumn, QDate(2024, 5, 2)},
-                              {amountColumn, 100.0}};
+    const QVariantMap columns{
+        {"TARIH", QDate(2024, 5, 2)}, {dateColumn, QDate(2024, 5, 2)}, {amountColumn, 100.0}};
     const bool spending = table == "KREDI_KART_HARCAMA";
     const qint64 id = spending ? addSpending(card, columns) : addPayment(card, columns);
     const qint64 other = spending ? addSpending(card, columns) : addPayment(card, columns);
-    m_db->execute(QString("UPDATE %1 SET %2 = 250.5, %3 = :D, ACIKLAMA = 'düzeltildi' WHERE ID = :ID")
-                      .arg(table, amountColumn, dateColumn),
-                  {{"D", QDate(2024, 6, 30)}, {"ID", id}});
+    m_db->execute(
+        QString("UPDATE %1 SET %2 = 250.5, %3 = :D, ACIKLAMA = 'düzeltildi' WHERE ID = :ID")
+            .arg(table, amountColumn, dateColumn),
+        {{"D", QDate(2024, 6, 30)}, {"ID", id}});
     QVariantMap movement = movementOf(sourceColumn, id);
     QCOMPARE(movement.value("COUNT").toInt(), 1);
     QCOMPARE(movement.value(amountColumn).toDouble(), 250.5);
@@ -212,8 +230,10 @@ void TestSchema::movementFollowsChangesAndDeletion()
     QCOMPARE(movementOf(sourceColumn, other).value(amountColumn).toDouble(), 100.0);
 
     // A movement lost by hand is made again by the next change of its entry.
-    m_db->execute(QString("DELETE FROM KREDI_KART_HAREKET WHERE %1 = :ID").arg(sourceColumn), {{"ID", other}});
-    m_db->execute(QString("UPDATE %1 SET %2 = 7 WHERE ID = :ID").arg(table, amountColumn), {{"ID", other}});
+    m_db->execute(QString("DELETE FROM KREDI_KART_HAREKET WHERE %1 = :ID").arg(sourceColumn),
+                  {{"ID", other}});
+    m_db->execute(QString("UPDATE %1 SET %2 = 7 WHERE ID = :ID").arg(table, amountColumn),
+                  {{"ID", other}});
     QCOMPARE(movementOf(sourceColumn, other).value(amountColumn).toDouble(), 7.0);
 }
 
@@ -245,8 +265,10 @@ void TestSchema::deletingACardRemovesOnlyItsEntries()
     m_db->commitRetaining();
 
     const auto count = [&](const QString &table, qint64 card) {
-        return m_db->selectValue(QString("SELECT COUNT(*) FROM %1 WHERE KART_ID = :K").arg(table),
-                                 {{"K", card}}).toInt();
+        return m_db
+            ->selectValue(QString("SELECT COUNT(*) FROM %1 WHERE KART_ID = :K").arg(table),
+                          {{"K", card}})
+            .toInt();
     };
     for (const QString table : {"KREDI_KART_HARCAMA", "KREDI_KART_ODEME", "KREDI_KART_HAREKET"}) {
         QCOMPARE(count(table, supplementary), 0);
@@ -261,14 +283,22 @@ void TestSchema::rowWithOnlyAnIdPosts_data()
     QTest::addColumn<bool>("registry");
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("generator");
-    QTest::newRow("company FIRMA_TANIM") << true << "FIRMA_TANIM" << "GEN_FIRMA_TANIM_ID";
-    QTest::newRow("user KULLANICI") << true << "KULLANICI" << "GEN_FIRMA_TANIM_ID";
-    QTest::newRow("card KREDI_KARTI") << false << "KREDI_KARTI" << "GEN_KREDI_KARTI_ID";
-    QTest::newRow("category NEVI") << false << "NEVI" << "GEN_NEVI_ID";
-    QTest::newRow("staff PERSONEL") << false << "PERSONEL" << "GEN_PERSONEL_ID";
-    QTest::newRow("bank BANKA") << false << "BANKA" << "GEN_BANKA_ID";
-    QTest::newRow("spending KREDI_KART_HARCAMA") << false << "KREDI_KART_HARCAMA" << "GEN_KREDI_KART_HARCAMA_ID";
-    QTest::newRow("payment KREDI_KART_ODEME") << false << "KREDI_KART_ODEME" << "GEN_KREDI_KART_ODEME_ID";
+    QTest::newRow("company FIRMA_TANIM") << true << "FIRMA_TANIM"
+                                         << "GEN_FIRMA_TANIM_ID";
+    QTest::newRow("user KULLANICI") << true << "KULLANICI"
+                                    << "GEN_FIRMA_TANIM_ID";
+    QTest::newRow("card KREDI_KARTI") << false << "KREDI_KARTI"
+                                      << "GEN_KREDI_KARTI_ID";
+    QTest::newRow("category NEVI") << false << "NEVI"
+                                   << "GEN_NEVI_ID";
+    QTest::newRow("staff PERSONEL") << false << "PERSONEL"
+                                    << "GEN_PERSONEL_ID";
+    QTest::newRow("bank BANKA") << false << "BANKA"
+                                << "GEN_BANKA_ID";
+    QTest::newRow("spending KREDI_KART_HARCAMA") << false << "KREDI_KART_HARCAMA"
+                                                 << "GEN_KREDI_KART_HARCAMA_ID";
+    QTest::newRow("payment KREDI_KART_ODEME") << false << "KREDI_KART_ODEME"
+                                              << "GEN_KREDI_KART_ODEME_ID";
 }
 
 void TestSchema::rowWithOnlyAnIdPosts()
@@ -284,7 +314,10 @@ void TestSchema::rowWithOnlyAnIdPosts()
     QVERIFY(id >= 1);
     m_db->execute(QString("INSERT INTO %1 (ID) VALUES (:ID)").arg(table), {{"ID", id}});
     m_db->commitRetaining();
-    QCOMPARE(m_db->selectValue(QString("SELECT COUNT(*) FROM %1 WHERE ID = :ID").arg(table), {{"ID", id}}).toInt(), 1);
+    QCOMPARE(m_db->selectValue(QString("SELECT COUNT(*) FROM %1 WHERE ID = :ID").arg(table),
+                               {{"ID", id}})
+                 .toInt(),
+             1);
 }
 
 void TestSchema::templateHoldsTheInstalmentCounterAndNothingElse()
@@ -300,9 +333,11 @@ void TestSchema::yearlyInstalmentsPerCard()
 {
     const qint64 card = addCard(0, 10000.0);
     m_db->execute("UPDATE KREDI_KARTI SET KART_ACIKLAMA = 'A KARTI', HESAP_KESIM_TARIHI = 31, "
-                  "SON_ODEME_TARIHI = 10 WHERE ID = :ID", {{"ID", card}});
+                  "SON_ODEME_TARIHI = 10 WHERE ID = :ID",
+                  {{"ID", card}});
     // A plan of four: three instalments in 2024 (the first on 31 January), one in 2025.
-    for (const QDate &valor : {QDate(2024, 1, 31), QDate(2024, 2, 29), QDate(2024, 3, 31), QDate(2025, 1, 31)})
+    for (const QDate &valor :
+         {QDate(2024, 1, 31), QDate(2024, 2, 29), QDate(2024, 3, 31), QDate(2025, 1, 31)})
         addSpending(card, {{"VALOR", valor}, {"HARCAMA", 100.0}, {"TAKSIT_ID", 7}});
     // A second plan in February; a cancellation plan lowers March.
     addSpending(card, {{"VALOR", QDate(2024, 2, 1)}, {"HARCAMA", 50.0}, {"TAKSIT_ID", 8}});
@@ -313,8 +348,9 @@ void TestSchema::yearlyInstalmentsPerCard()
     addPayment(card, {{"TARIH", QDate(2024, 5, 1)}, {"ODEME", 90.0}});
 
     const qint64 noLimit = addCard();
-    m_db->execute("UPDATE KREDI_KARTI SET KART_ACIKLAMA = 'B KARTI', KART_LIMITI = NULL WHERE ID = :ID",
-                  {{"ID", noLimit}});
+    m_db->execute(
+        "UPDATE KREDI_KARTI SET KART_ACIKLAMA = 'B KARTI', KART_LIMITI = NULL WHERE ID = :ID",
+        {{"ID", noLimit}});
     addSpending(noLimit, {{"VALOR", QDate(2024, 12, 31)}, {"HARCAMA", 12.5}, {"TAKSIT_ID", 10}});
     const qint64 passive = addCard(0, 5000.0, 0);
     addSpending(passive, {{"VALOR", QDate(2024, 6, 1)}, {"HARCAMA", 99.0}, {"TAKSIT_ID", 11}});

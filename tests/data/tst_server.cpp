@@ -1,14 +1,12 @@
-#include "support/TestDatabases.h"
-
 #include "data/Schema.h"
 #include "data/fb/Connection.h"
 #include "data/fb/Error.h"
 #include "data/fb/Runtime.h"
 #include "data/fb/Statement.h"
+#include "support/TestDatabases.h"
 
 #include <QTest>
 #include <QUuid>
-
 #include <ibase.h>
 
 using fb::Connection;
@@ -86,11 +84,11 @@ void TestServer::conflictingUpdateFailsAtOnce()
         second.execute("UPDATE KREDI_KARTI SET KART_LIMITI = 3000 WHERE ID = 1");
         QFAIL("the second update did not meet the first one's lock");
     } catch (const fb::Error &error) {
-        QVERIFY2(error.gdsCode() == isc_lock_conflict || error.gdsCode() == isc_update_conflict
-                     || error.gdsCode() == isc_deadlock,
+        QVERIFY2(error.gdsCode() == isc_lock_conflict || error.gdsCode() == isc_update_conflict ||
+                     error.gdsCode() == isc_deadlock,
                  qPrintable(error.text()));
-        QVERIFY2(error.text().contains("update conflicts with concurrent update")
-                     || error.text().contains("deadlock"),
+        QVERIFY2(error.text().contains("update conflicts with concurrent update") ||
+                     error.text().contains("deadlock"),
                  qPrintable(error.text()));
     }
     second.rollbackRetaining();
@@ -99,7 +97,8 @@ void TestServer::conflictingUpdateFailsAtOnce()
     // Once the first is committed, the second's next attempt goes through.
     second.execute("UPDATE KREDI_KARTI SET KART_LIMITI = 3000 WHERE ID = 1");
     second.commitRetaining();
-    QCOMPARE(first.selectValue("SELECT KART_LIMITI FROM KREDI_KARTI WHERE ID = 1").toDouble(), 3000.0);
+    QCOMPARE(first.selectValue("SELECT KART_LIMITI FROM KREDI_KARTI WHERE ID = 1").toDouble(),
+             3000.0);
 }
 
 QTEST_GUILESS_MAIN(TestServer)

@@ -8,9 +8,7 @@
 #include <QFile>
 #include <QSet>
 #include <QTest>
-
 #include <functional>
-
 #include <sys/stat.h>
 #include <unistd.h>
 

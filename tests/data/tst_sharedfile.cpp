@@ -1,8 +1,7 @@
-#include "support/TestDatabases.h"
-#include "support/TestFolder.h"
-
 #include "data/fb/Connection.h"
 #include "data/fb/Runtime.h"
+#include "support/TestDatabases.h"
+#include "support/TestFolder.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -43,10 +42,16 @@ void TestSharedFile::twoProcessesWriteOneCompanyAtOnce()
         QCOMPARE(output, QString("tamam"));
     }
 
-    QCOMPARE(watcher.selectValue("SELECT COUNT(*) FROM KREDI_KART_HARCAMA "
-                                 "WHERE ACIKLAMA = 'birinci'").toInt(), 200);
-    QCOMPARE(watcher.selectValue("SELECT COUNT(*) FROM KREDI_KART_HARCAMA "
-                                 "WHERE ACIKLAMA = 'ikinci'").toInt(), 200);
+    QCOMPARE(watcher
+                 .selectValue("SELECT COUNT(*) FROM KREDI_KART_HARCAMA "
+                              "WHERE ACIKLAMA = 'birinci'")
+                 .toInt(),
+             200);
+    QCOMPARE(watcher
+                 .selectValue("SELECT COUNT(*) FROM KREDI_KART_HARCAMA "
+                              "WHERE ACIKLAMA = 'ikinci'")
+                 .toInt(),
+             200);
     QCOMPARE(watcher.selectValue("SELECT COUNT(*) FROM KREDI_KART_HAREKET").toInt(), 400);
 }
 

@@ -24,19 +24,19 @@ void TestSqlText::translateParameters_data()
     QTest::newRow("one parameter") << "select * from t where KART_ID=:ID"
                                    << "select * from t where KART_ID=?" << QStringList{"ID"};
     QTest::newRow("repeated name, any case")
-        << "where a = :p1 or b = :P1 and c = :Tarih" << "where a = ? or b = ? and c = ?"
-        << QStringList{"P1", "P1", "TARIH"};
+        << "where a = :p1 or b = :P1 and c = :Tarih"
+        << "where a = ? or b = ? and c = ?" << QStringList{"P1", "P1", "TARIH"};
     QTest::newRow("colon inside a string literal is text")
-        << "select '12:30', ':X' from t where x = :x" << "select '12:30', ':X' from t where x = ?"
-        << QStringList{"X"};
+        << "select '12:30', ':X' from t where x = :x"
+        << "select '12:30', ':X' from t where x = ?" << QStringList{"X"};
     QTest::newRow("escaped quote does not end the literal")
-        << "select 'it''s :not' from t where y = :y" << "select 'it''s :not' from t where y = ?"
-        << QStringList{"Y"};
+        << "select 'it''s :not' from t where y = :y"
+        << "select 'it''s :not' from t where y = ?" << QStringList{"Y"};
     QTest::newRow("comments and quoted identifiers are left alone")
         << "select \":A\" -- :B\n from t /* :C */ where d = :d"
         << "select \":A\" -- :B\n from t /* :C */ where d = ?" << QStringList{"D"};
-    QTest::newRow("Turkish letters in a name") << "where x = :ÖDEME" << "where x = ?"
-                                               << QStringList{"ÖDEME"};
+    QTest::newRow("Turkish letters in a name") << "where x = :ÖDEME"
+                                               << "where x = ?" << QStringList{"ÖDEME"};
     QTest::newRow("execute block body keeps its variables")
         << "EXECUTE BLOCK (K INTEGER = :KART) AS DECLARE N INTEGER; BEGIN N = :K; END"
         << "EXECUTE BLOCK (K INTEGER = ?) AS DECLARE N INTEGER; BEGIN N = :K; END"

@@ -25,7 +25,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
-
 #include <functional>
 #include <memory>
 
@@ -77,10 +76,11 @@ void TestMainWindow::init()
     m_folder = std::make_unique<TestFolder>();
     QDir(m_folder->path()).mkpath(QStringLiteral("Ayarlar"));
     m_registry = std::make_unique<TFrm_DataModule_Firma>();
-    m_registry->IBDatabase.setParameters(TestDatabases::createRegistry(m_folder->file("FIRMA.FDB")));
+    m_registry->IBDatabase.setParameters(
+        TestDatabases::createRegistry(m_folder->file("FIRMA.FDB")));
     m_registry->IBDatabase.open();
-    m_registry->IBDatabase.connection().execute(
-        "INSERT INTO KULLANICI (ID, KULLANICI_ADI, SIFRE, YONETICI) VALUES (1, 'ADMIN', 'x', 'True')");
+    m_registry->IBDatabase.connection().execute("INSERT INTO KULLANICI (ID, KULLANICI_ADI, SIFRE, "
+                                                "YONETICI) VALUES (1, 'ADMIN', 'x', 'True')");
     m_registry->IBDatabase.commitRetaining();
     m_registry->Tbl_Kullanicilar.open();
 
@@ -96,9 +96,11 @@ void TestMainWindow::init()
                                     {4, QVariant(), "FAZLA ÖDENMİŞ", 1, 10, 1000, 1},
                                     {5, QVariant(), "KAPALI KART", 5, 15, 1000, 0}};
     for (const QVariantList &card : cards)
-        execute("INSERT INTO KREDI_KARTI (ID, EK_KART_ID, KART_ACIKLAMA, KART_NO, KART_TURU, BANKA_ADI, "
+        execute("INSERT INTO KREDI_KARTI (ID, EK_KART_ID, KART_ACIKLAMA, KART_NO, KART_TURU, "
+                "BANKA_ADI, "
                 "KART_ADI, KART_SAHIBI, HESAP_KESIM_TARIHI, SON_ODEME_TARIHI, KART_LIMITI, AKTIF) "
-                "VALUES (:ID, :EK, :ACIKLAMA, '4000 1234', 'VISA', 'MAVİ BANKA', 'ALTIN', 'AYŞE', :K, :S, "
+                "VALUES (:ID, :EK, :ACIKLAMA, '4000 1234', 'VISA', 'MAVİ BANKA', 'ALTIN', 'AYŞE', "
+                ":K, :S, "
                 ":LIMIT, :AKTIF)",
                 {{"ID", card[0]},
                  {"EK", card[1]},
@@ -115,18 +117,21 @@ void TestMainWindow::init()
                                         {4, 1, QDate(2023, 2, 20), 40.0, "GIDA"},
                                         {5, 4, QDate(2023, 3, 1), 100.0, "GIDA"}};
     for (const QVariantList &spending : spendings)
-        execute("INSERT INTO KREDI_KART_HARCAMA (ID, KART_ID, ASIL_KART_ID, TARIH, VALOR, HAREKET_TIPI, "
-                "HARCAMA, NEVI) VALUES (:ID, :KART, :KART, :VALOR, :VALOR, 'ALIŞVERİŞ', :TUTAR, :NEVI)",
-                {{"ID", spending[0]},
-                 {"KART", spending[1]},
-                 {"VALOR", spending[2]},
-                 {"TUTAR", spending[3]},
-                 {"NEVI", spending[4]}});
+        execute(
+            "INSERT INTO KREDI_KART_HARCAMA (ID, KART_ID, ASIL_KART_ID, TARIH, VALOR, "
+            "HAREKET_TIPI, "
+            "HARCAMA, NEVI) VALUES (:ID, :KART, :KART, :VALOR, :VALOR, 'ALIŞVERİŞ', :TUTAR, :NEVI)",
+            {{"ID", spending[0]},
+             {"KART", spending[1]},
+             {"VALOR", spending[2]},
+             {"TUTAR", spending[3]},
+             {"NEVI", spending[4]}});
     const QList<QVariantList> payments{{1, 1, 60.0}, {2, 4, 350.0}};
     for (const QVariantList &payment : payments)
-        execute("INSERT INTO KREDI_KART_ODEME (ID, KART_ID, ASIL_KART_ID, TARIH, HAREKET_TIPI, ODEME) "
-                "VALUES (:ID, :KART, :KART, '2023-03-01', 'NAKİT ÖDEME', :TUTAR)",
-                {{"ID", payment[0]}, {"KART", payment[1]}, {"TUTAR", payment[2]}});
+        execute(
+            "INSERT INTO KREDI_KART_ODEME (ID, KART_ID, ASIL_KART_ID, TARIH, HAREKET_TIPI, ODEME) "
+            "VALUES (:ID, :KART, :KART, '2023-03-01', 'NAKİT ÖDEME', :TUTAR)",
+            {{"ID", payment[0]}, {"KART", payment[1]}, {"TUTAR", payment[2]}});
     m_dm->Database.commitRetaining();
 }
 
@@ -157,7 +162,8 @@ void TestMainWindow::selectCard(qint64 id)
     DataTree *tree = m_window->Tree_Kart;
     const int row = [&] {
         for (int r = 0; r < m_dm->Tbl_Kredi_Karti.recordCount(); ++r)
-            if (m_dm->Tbl_Kredi_Karti.value(r, m_dm->Tbl_Kredi_Karti.fieldIndex("ID")).toLongLong() == id)
+            if (m_dm->Tbl_Kredi_Karti.value(r, m_dm->Tbl_Kredi_Karti.fieldIndex("ID"))
+                    .toLongLong() == id)
                 return r;
         return -1;
     }();
@@ -192,7 +198,8 @@ void TestMainWindow::treeHangsSupplementaryCardsUnderTheirMainCard()
     QCOMPARE(main.data(DataTreeModel::PreviewRole).toString(), QStringLiteral("4000 1234"));
     QCOMPARE(model->rowCount(main), 1);
     QCOMPARE(model->index(0, 0, main).data().toString(), QStringLiteral("EK KART"));
-    QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Kredi Kartları Listesi"));
+    QCOMPARE(model->headerData(0, Qt::Horizontal).toString(),
+             QStringLiteral("Kredi Kartları Listesi"));
 
     QVERIFY(m_window->Tree_Kart->isExpanded(main));
     m_window->Mn_Ek_Kartlari_Gizle->trigger();
@@ -207,17 +214,18 @@ void TestMainWindow::selectedCardFillsTheDetailPanel_data()
     QTest::addColumn<qint64>("card");
     QTest::addColumn<QStringList>("dateLines"); // cut-off line, count, due line, count
     QTest::addColumn<QStringList>("totals");    // Harcamalar, Ödemeler, Bakiye, Açık Limit
-    QTest::newRow("spent and paid")
-        << qint64(1)
-        << QStringList{"Hesap Kesim Günü: 05.04.2023", "16 Gün Kaldı.", "Son Ödeme Günü  : 15.04.2023", "26 Gün Kaldı."}
-        << QStringList{"400,50", "60,00", "-340,50", "9.659,50"};
-    QTest::newRow("no movements")
-        << qint64(3)
-        << QStringList{"Hesap Kesim Günü: 25.03.2023", "5 Gün Kaldı.", "Son Ödeme Günü  : 05.04.2023", "16 Gün Kaldı."}
-        << QStringList{"", "", "", ""};
+    QTest::newRow("spent and paid") << qint64(1)
+                                    << QStringList{"Hesap Kesim Günü: 05.04.2023", "16 Gün Kaldı.",
+                                                   "Son Ödeme Günü  : 15.04.2023", "26 Gün Kaldı."}
+                                    << QStringList{"400,50", "60,00", "-340,50", "9.659,50"};
+    QTest::newRow("no movements") << qint64(3)
+                                  << QStringList{"Hesap Kesim Günü: 25.03.2023", "5 Gün Kaldı.",
+                                                 "Son Ödeme Günü  : 05.04.2023", "16 Gün Kaldı."}
+                                  << QStringList{"", "", "", ""};
     QTest::newRow("paid more than spent")
         << qint64(4)
-        << QStringList{"Hesap Kesim Günü: 01.04.2023", "12 Gün Kaldı.", "Son Ödeme Günü  : 10.04.2023", "21 Gün Kaldı."}
+        << QStringList{"Hesap Kesim Günü: 01.04.2023", "12 Gün Kaldı.",
+                       "Son Ödeme Günü  : 10.04.2023", "21 Gün Kaldı."}
         << QStringList{"100,00", "350,00", "250,00", "1.250,00"};
 }
 
@@ -230,16 +238,19 @@ void TestMainWindow::selectedCardFillsTheDetailPanel()
     selectCard(card == 1 ? 3 : 1); // come from another card
     selectCard(card);
 
-    QCOMPARE(m_window->Edt_Kart_Aciklama->text(), m_dm->Tbl_Kredi_Karti.value("KART_ACIKLAMA").toString());
+    QCOMPARE(m_window->Edt_Kart_Aciklama->text(),
+             m_dm->Tbl_Kredi_Karti.value("KART_ACIKLAMA").toString());
     QCOMPARE(m_window->Edt_Kart_Turu->text(), QStringLiteral("VISA"));
     QCOMPARE(m_window->Edt_Kart_No->text(), QStringLiteral("4000 1234"));
     QCOMPARE(m_window->Edt_Banka_Adi->text(), QStringLiteral("MAVİ BANKA"));
     QCOMPARE(m_window->Edt_Kart_Adi->text(), QStringLiteral("ALTIN"));
     QCOMPARE(m_window->Edt_Kart_Sahibi->text(), QStringLiteral("AYŞE"));
-    QCOMPARE((QStringList{m_window->Lbl_Hesap_Kesim->text(), m_window->Lbl_Hesap_Kesim_Kalan->text(),
-                          m_window->Lbl_Son_Odeme->text(), m_window->Lbl_Son_Odeme_Kalan->text()}),
-             dateLines);
-    QCOMPARE(m_window->Lbl_Hesap_Kesim_Kalan->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    QCOMPARE(
+        (QStringList{m_window->Lbl_Hesap_Kesim->text(), m_window->Lbl_Hesap_Kesim_Kalan->text(),
+                     m_window->Lbl_Son_Odeme->text(), m_window->Lbl_Son_Odeme_Kalan->text()}),
+        dateLines);
+    QCOMPARE(m_window->Lbl_Hesap_Kesim_Kalan->palette().color(QPalette::WindowText),
+             QColor(Qt::blue));
     QVERIFY(m_window->Lbl_Hesap_Kesim_Kalan->font().bold());
     QCOMPARE((QStringList{m_window->Edt_Harcamalar->text(), m_window->Edt_Odemeler->text(),
                           m_window->Edt_Bakiye->text(), m_window->Edt_Acik_Limit->text()}),
@@ -267,10 +278,12 @@ void TestMainWindow::selectedCardSetsThePeriodOfTheSpendingsAndTheDistribution()
     // Both ends of the period count; the spending without a category is left out.
     QCOMPARE(m_dm->Tbl_Kart_Harcama.recordCount(), 3);
     QCOMPARE(distribution(), (QMap<QString, double>{{"AKARYAKIT", 250.5}, {"GIDA", 100.0}}));
-    QCOMPARE(m_window->Grid_Dagilim->footerText(m_window->Grid_Dagilim->columnOf("DAGILIM")), QStringLiteral("350,50"));
+    QCOMPARE(m_window->Grid_Dagilim->footerText(m_window->Grid_Dagilim->columnOf("DAGILIM")),
+             QStringLiteral("350,50"));
 
     // "Tümünü Listele" widens both, "Sorgula" narrows them again.
-    auto buttons = m_window->Pc_Kart->widget(TFRMANAFORM::HarcamaListesi)->findChildren<QPushButton *>();
+    auto buttons =
+        m_window->Pc_Kart->widget(TFRMANAFORM::HarcamaListesi)->findChildren<QPushButton *>();
     const auto button = [&](const QString &caption) {
         for (QPushButton *candidate : buttons)
             if (candidate->text() == caption)
@@ -310,14 +323,16 @@ void TestMainWindow::toolbarInItsOrderSwitchesTabs()
         if (!action->text().isEmpty())
             QCOMPARE(action->toolTip(), action->text());
     }
-    QCOMPARE(captions.join(','), QStringLiteral("Kredi Kartları,|,Harcamalar,Ödemeler,|,Kart Arama,|,İşlemler,Analiz,"
-                                                "Toplamlar,Hareketler,|,Excel'le Aktar,Yazdır,|,Uyarı,Tanımlar,"
-                                                "Hakkında,Programdan Çıkış"));
+    QCOMPARE(captions.join(','),
+             QStringLiteral("Kredi Kartları,|,Harcamalar,Ödemeler,|,Kart Arama,|,İşlemler,Analiz,"
+                            "Toplamlar,Hareketler,|,Excel'le Aktar,Yazdır,|,Uyarı,Tanımlar,"
+                            "Hakkında,Programdan Çıkış"));
     QStringList definitions;
     for (QAction *action : m_window->pm_tanimlar->actions())
         definitions << (action->isSeparator() ? QStringLiteral("|") : action->text());
-    QCOMPARE(definitions.join(','), QStringLiteral("Nevi Tanımları,Personel Tanımaları,Banka Tanımları,|,"
-                                                   "Kullanıcı Tanımları,Şirketim"));
+    QCOMPARE(definitions.join(','),
+             QStringLiteral("Nevi Tanımları,Personel Tanımaları,Banka Tanımları,|,"
+                            "Kullanıcı Tanımları,Şirketim"));
     QCOMPARE(m_window->pm_yazdir->actions().size(), 7);
 
     QCOMPARE(m_window->Pc_Ana->currentIndex(), int(TFRMANAFORM::SeciliKartIslemleri));
@@ -376,7 +391,8 @@ void TestMainWindow::startUpOpensTheWarningsOnlyForExactTrue()
         else
             modal->close();
     });
-    m_window = TFRMANAFORM::startUp(*m_registry, *m_dm, *m_reports, Settings(m_folder->file("Ayarlar")));
+    m_window =
+        TFRMANAFORM::startUp(*m_registry, *m_dm, *m_reports, Settings(m_folder->file("Ayarlar")));
     QCOMPARE(TFRMANAFORM::startupWarningFlag() == QLatin1String("True"), opens);
     if (!opens)
         QTest::qWait(100); // the warnings window would have opened inside startUp()
@@ -399,7 +415,8 @@ void TestMainWindow::definitionsNeedTheAdministratorRight()
 {
     QFETCH(QString, yonetici);
     QFETCH(bool, granted);
-    m_registry->IBDatabase.connection().execute("UPDATE KULLANICI SET YONETICI = :Y", {{"Y", yonetici}});
+    m_registry->IBDatabase.connection().execute("UPDATE KULLANICI SET YONETICI = :Y",
+                                                {{"Y", yonetici}});
     m_registry->IBDatabase.commitRetaining();
     m_registry->Tbl_Kullanicilar.fullRefresh();
     openWindow();
@@ -451,7 +468,9 @@ void TestMainWindow::exitAsksFirst()
     QTRY_VERIFY(m_window.isNull());
     QVERIFY(!TFRMANAFORM::instance());
     m_dm->Database.open();
-    QCOMPARE(m_dm->Database.connection().selectValue("SELECT KART_ADI FROM KREDI_KARTI WHERE ID = 3").toString(),
+    QCOMPARE(m_dm->Database.connection()
+                 .selectValue("SELECT KART_ADI FROM KREDI_KARTI WHERE ID = 3")
+                 .toString(),
              QStringLiteral("YENİ"));
 }
 
@@ -472,7 +491,8 @@ void TestMainWindow::closeBoxClosesWithoutAsking()
     m_dm.reset();
     fb::Connection check;
     check.open(parameters);
-    QCOMPARE(check.selectValue("SELECT KART_ADI FROM KREDI_KARTI WHERE ID = 3").toString(), QStringLiteral("KAPANIŞTA"));
+    QCOMPARE(check.selectValue("SELECT KART_ADI FROM KREDI_KARTI WHERE ID = 3").toString(),
+             QStringLiteral("KAPANIŞTA"));
     check.close();
 }
 

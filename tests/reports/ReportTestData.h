@@ -4,9 +4,9 @@
 
 #include <QFile>
 #include <QStandardItemModel>
-#include <QTest>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QVariant>
 #include <algorithm>
 #include <cmath>

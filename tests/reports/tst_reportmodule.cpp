@@ -1,6 +1,3 @@
-#include "support/TestDatabases.h"
-#include "support/TestFolder.h"
-
 #include "data/TFrm_DataModule.h"
 #include "data/fb/Error.h"
 #include "data/fb/Runtime.h"
@@ -8,6 +5,8 @@
 #include "reports/engine/PreparedReport.h"
 #include "reports/engine/Report.h"
 #include "reports/engine/Template.h"
+#include "support/TestDatabases.h"
+#include "support/TestFolder.h"
 
 #include <QTest>
 
@@ -114,8 +113,9 @@ void TestReportModule::variablesOnlyWhileTheFilterIsActive()
     TFrm_DataModule dm;
     dm.Database.setParameters(TestDatabases::createCompany(folder.file("FIRMA.FDB")));
     dm.Database.open();
-    dm.Database.connection().execute("INSERT INTO KREDI_KARTI (ID, KART_ACIKLAMA, AKTIF, "
-                                     "HESAP_KESIM_TARIHI, SON_ODEME_TARIHI) VALUES (1, 'A', 1, 15, 25)");
+    dm.Database.connection().execute(
+        "INSERT INTO KREDI_KARTI (ID, KART_ACIKLAMA, AKTIF, "
+        "HESAP_KESIM_TARIHI, SON_ODEME_TARIHI) VALUES (1, 'A', 1, 15, 25)");
     dm.Tbl_Kredi_Karti.open();
 
     TFrm_DataModule_Rapor reports;

@@ -5,9 +5,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -475,9 +475,9 @@ void TestShippedTemplates::longListRepeatsHeadersAndSums()
 void TestShippedTemplates::matchesGolden_data()
 {
     QTest::addColumn<QString>("file");
-    for (const char *file : {"Harcama.fr3", "Odeme.fr3", "Kart_Ekstre.fr3", "Taksit_Genel_Rapor.fr3",
-                             "Taksit_Aylik_Rapor.fr3", "Kart_Hareket.fr3", "Kart_Toplam.fr3",
-                             "Kart_Uyari.fr3"})
+    for (const char *file :
+         {"Harcama.fr3", "Odeme.fr3", "Kart_Ekstre.fr3", "Taksit_Genel_Rapor.fr3",
+          "Taksit_Aylik_Rapor.fr3", "Kart_Hareket.fr3", "Kart_Toplam.fr3", "Kart_Uyari.fr3"})
         QTest::newRow(file) << QString(file);
 }
 

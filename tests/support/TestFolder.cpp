@@ -10,8 +10,8 @@ namespace {
 QString baseFolder()
 {
     const QString configured = qEnvironmentVariable("PELVORA_TEST_TMP");
-    const QString base = configured.isEmpty() ? QDir::tempPath() + QStringLiteral("/pelvora-tests")
-                                              : configured;
+    const QString base =
+        configured.isEmpty() ? QDir::tempPath() + QStringLiteral("/pelvora-tests") : configured;
     QDir().mkpath(base);
     return base;
 }
@@ -20,9 +20,9 @@ QString baseFolder()
 
 TestFolder::TestFolder()
 {
-    QTemporaryDir directory(baseFolder() + QLatin1Char('/') + QCoreApplication::applicationName()
-                            + QLatin1Char('-') + QString::fromLatin1(QTest::currentTestFunction())
-                            + QStringLiteral("-XXXXXX"));
+    QTemporaryDir directory(baseFolder() + QLatin1Char('/') + QCoreApplication::applicationName() +
+                            QLatin1Char('-') + QString::fromLatin1(QTest::currentTestFunction()) +
+                            QStringLiteral("-XXXXXX"));
     directory.setAutoRemove(false);
     m_path = directory.path();
 }

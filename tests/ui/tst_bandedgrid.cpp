@@ -1,8 +1,7 @@
-#include "support/TestDatabases.h"
-#include "support/TestFolder.h"
-
 #include "data/TFrm_DataModule.h"
 #include "data/fb/Runtime.h"
+#include "support/TestDatabases.h"
+#include "support/TestFolder.h"
 #include "ui/BandedGrid.h"
 #include "ui/GridModel.h"
 
@@ -12,12 +11,10 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
-
 #include <memory>
 
 using Band = GridColumn::Band;
 using Footer = GridColumn::Footer;
-
 
 // Types text as key presses carrying the characters, Turkish letters included.
 static void typeText(QWidget *widget, const QString &text)
@@ -50,7 +47,8 @@ private slots:
     void editableGridKeyboard();
 
 private:
-    void addMovement(const QDate &date, const QString &text, double spending, double payment, const QVariant &category);
+    void addMovement(const QDate &date, const QString &text, double spending, double payment,
+                     const QVariant &category);
     void fiveMovements();
     void showGrid(std::vector<GridColumn> columns);
 
@@ -68,7 +66,8 @@ void TestBandedGrid::init()
     m_module->Database.setParameters(TestDatabases::createCompany(m_folder->file("FIRMA.FDB")));
     m_module->Database.open();
     m_movements = std::make_unique<Dataset>(m_module->Database, "Tbl_Test_Hareket");
-    m_movements->setSelectSql({"select ID, TARIH, ACIKLAMA, NEVI, HARCAMA, ODEME from KREDI_KART_HAREKET order by ID"});
+    m_movements->setSelectSql(
+        {"select ID, TARIH, ACIKLAMA, NEVI, HARCAMA, ODEME from KREDI_KART_HAREKET order by ID"});
     m_movements->setUpdateTable("KREDI_KART_HAREKET");
     m_movements->setKeyField("ID");
     m_source = std::make_unique<DataSource>(*m_movements);
@@ -83,20 +82,20 @@ void TestBandedGrid::cleanup()
     m_folder.reset();
 }
 
-void TestBandedGrid::addMovement(const QDate &date, const QString &text, double spending, double payment,
-                                 const QVariant &category)
+void TestBandedGrid::addMovement(const QDate &date, const QString &text, double spending,
+                                 double payment, const QVariant &category)
 {
     m_module->Database.connection().execute(
-        "INSERT INTO KREDI_KART_HAREKET (TARIH, ACIKLAMA, NEVI, HARCAMA, ODEME) VALUES (:T, :A, :N, :H, :O)",
+        "INSERT INTO KREDI_KART_HAREKET (TARIH, ACIKLAMA, NEVI, HARCAMA, ODEME) VALUES (:T, :A, "
+        ":N, :H, :O)",
         {{"T", date}, {"A", text}, {"N", category}, {"H", spending}, {"O", payment}});
 }
 
 // Five movements: two in Turkish capitals, one payment, one in the next month.
 void TestBandedGrid::fiveMovements()
 {
-    auto add = [this](QDate date, QString text, double spending, double payment, QVariant category) {
-        addMovement(date, text, spending, payment, category);
-    };
+    auto add = [this](QDate date, QString text, double spending, double payment,
+                      QVariant category) { addMovement(date, text, spending, payment, category); };
     add(QDate(2023, 3, 1), "Market ışık", 100, 0, "GIDA");
     add(QDate(2023, 3, 5), "İzmir otel", 250.5, 0, "KONAKLAMA");
     add(QDate(2023, 3, 5), "Ödeme", 0, 200, QVariant());
@@ -107,16 +106,40 @@ void TestBandedGrid::fiveMovements()
 static std::vector<GridColumn> movementColumns()
 {
     return {
-        {.caption = "Tarih", .field = "TARIH", .band = Band::Left, .width = 80, .footer = Footer::Count,
-         .footerPattern = "Kayıt : ,0", .footerBold = true},
+        {.caption = "Tarih",
+         .field = "TARIH",
+         .band = Band::Left,
+         .width = 80,
+         .footer = Footer::Count,
+         .footerPattern = "Kayıt : ,0",
+         .footerBold = true},
         {.caption = "Açıklama", .field = "ACIKLAMA", .width = 200},
         {.caption = "Nevi", .field = "NEVI", .width = 120, .headerFilter = true},
-        {.caption = "Harcama", .field = "HARCAMA", .band = Band::Right, .width = 90, .alignment = Qt::AlignRight,
-         .pattern = "#,##0.00", .color = Qt::red, .footer = Footer::Sum, .footerBold = true, .footerColor = Qt::red},
-        {.caption = "Ödeme", .field = "ODEME", .band = Band::Right, .width = 90, .alignment = Qt::AlignRight,
-         .pattern = "#,##0.00", .color = Qt::blue, .footer = Footer::Sum},
-        {.caption = "Bakiye", .band = Band::Right, .width = 100, .alignment = Qt::AlignRight,
-         .color = Qt::darkGreen, .balancePlus = "HARCAMA", .balanceMinus = "ODEME"},
+        {.caption = "Harcama",
+         .field = "HARCAMA",
+         .band = Band::Right,
+         .width = 90,
+         .alignment = Qt::AlignRight,
+         .pattern = "#,##0.00",
+         .color = Qt::red,
+         .footer = Footer::Sum,
+         .footerBold = true,
+         .footerColor = Qt::red},
+        {.caption = "Ödeme",
+         .field = "ODEME",
+         .band = Band::Right,
+         .width = 90,
+         .alignment = Qt::AlignRight,
+         .pattern = "#,##0.00",
+         .color = Qt::blue,
+         .footer = Footer::Sum},
+        {.caption = "Bakiye",
+         .band = Band::Right,
+         .width = 100,
+         .alignment = Qt::AlignRight,
+         .color = Qt::darkGreen,
+         .balancePlus = "HARCAMA",
+         .balanceMinus = "ODEME"},
     };
 }
 
@@ -157,16 +180,18 @@ void TestBandedGrid::bandsStayAlignedAndScrollTogether()
     QCOMPARE(middle->rowAt(0), 120);
     sameFirstRow();
     // A wheel over the fixed left band moves the others too.
-    QWheelEvent wheel(QPointF(10, 50), left->viewport()->mapToGlobal(QPointF(10, 50)), QPoint(), QPoint(0, -120),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(10, 50), left->viewport()->mapToGlobal(QPointF(10, 50)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(left->viewport(), &wheel);
     QVERIFY(middle->rowAt(0) > 120);
     sameFirstRow();
     // Moving to a row far down (keyboard, code) scrolls every band to it, with one selection.
     m_grid->setCurrentViewRow(290);
-    QVERIFY(right->rowAt(right->viewport()->height() - 1) >= 290 || right->rowAt(right->viewport()->height() - 1) == -1);
+    QVERIFY(right->rowAt(right->viewport()->height() - 1) >= 290 ||
+            right->rowAt(right->viewport()->height() - 1) == -1);
     sameFirstRow();
-    QVERIFY(left->selectionModel() == middle->selectionModel() && right->selectionModel() == middle->selectionModel());
+    QVERIFY(left->selectionModel() == middle->selectionModel() &&
+            right->selectionModel() == middle->selectionModel());
     QVERIFY(left->selectionModel()->isRowSelected(290, {}));
     QCOMPARE(m_movements->currentRow(), 290);
     // The middle scrolls sideways under fixed bands.
@@ -186,15 +211,51 @@ void TestBandedGrid::footerFollowsTheFilterRow_data()
     QTest::addColumn<QString>("count");
     QTest::addColumn<QString>("spendings");
     QTest::addColumn<QString>("payments");
-    QTest::newRow("no condition") << "ACIKLAMA" << "" << "Kayıt : 5" << "1.400,50" << "200,00";
-    QTest::newRow("small ışık finds capital IŞIK") << "ACIKLAMA" << "ışık" << "Kayıt : 2" << "1.100,00" << "0,00";
-    QTest::newRow("capital İZMİR finds izmir") << "ACIKLAMA" << "İZMİR" << "Kayıt : 2" << "300,50" << "0,00";
-    QTest::newRow("dotted i does not find dotless I") << "ACIKLAMA" << "işik" << "Kayıt : 0" << "0,00" << "0,00";
-    QTest::newRow("amount equals") << "HARCAMA" << "250,50" << "Kayıt : 1" << "250,50" << "0,00";
-    QTest::newRow("amount never contains") << "HARCAMA" << "50" << "Kayıt : 1" << "50,00" << "0,00";
-    QTest::newRow("date equals") << "TARIH" << "05.03.2023" << "Kayıt : 2" << "250,50" << "200,00";
-    QTest::newRow("half a date matches nothing") << "TARIH" << "05.03" << "Kayıt : 0" << "0,00" << "0,00";
-    QTest::newRow("nothing matches") << "ACIKLAMA" << "yok" << "Kayıt : 0" << "0,00" << "0,00";
+    QTest::newRow("no condition") << "ACIKLAMA"
+                                  << ""
+                                  << "Kayıt : 5"
+                                  << "1.400,50"
+                                  << "200,00";
+    QTest::newRow("small ışık finds capital IŞIK") << "ACIKLAMA"
+                                                   << "ışık"
+                                                   << "Kayıt : 2"
+                                                   << "1.100,00"
+                                                   << "0,00";
+    QTest::newRow("capital İZMİR finds izmir") << "ACIKLAMA"
+                                               << "İZMİR"
+                                               << "Kayıt : 2"
+                                               << "300,50"
+                                               << "0,00";
+    QTest::newRow("dotted i does not find dotless I") << "ACIKLAMA"
+                                                      << "işik"
+                                                      << "Kayıt : 0"
+                                                      << "0,00"
+                                                      << "0,00";
+    QTest::newRow("amount equals") << "HARCAMA"
+                                   << "250,50"
+                                   << "Kayıt : 1"
+                                   << "250,50"
+                                   << "0,00";
+    QTest::newRow("amount never contains") << "HARCAMA"
+                                           << "50"
+                                           << "Kayıt : 1"
+                                           << "50,00"
+                                           << "0,00";
+    QTest::newRow("date equals") << "TARIH"
+                                 << "05.03.2023"
+                                 << "Kayıt : 2"
+                                 << "250,50"
+                                 << "200,00";
+    QTest::newRow("half a date matches nothing") << "TARIH"
+                                                 << "05.03"
+                                                 << "Kayıt : 0"
+                                                 << "0,00"
+                                                 << "0,00";
+    QTest::newRow("nothing matches") << "ACIKLAMA"
+                                     << "yok"
+                                     << "Kayıt : 0"
+                                     << "0,00"
+                                     << "0,00";
 }
 
 void TestBandedGrid::footerFollowsTheFilterRow()
@@ -227,10 +288,14 @@ void TestBandedGrid::dateOperators_data()
     QTest::addColumn<int>("filter");
     QTest::addColumn<int>("rows");
     QTest::newRow("today") << QDate(2023, 3, 5) << int(BandedGrid::DateFilter::Today) << 2;
-    QTest::newRow("this week, Monday to Sunday") << QDate(2023, 3, 12) << int(BandedGrid::DateFilter::ThisWeek) << 1;
-    QTest::newRow("this month") << QDate(2023, 3, 31) << int(BandedGrid::DateFilter::ThisMonth) << 4;
-    QTest::newRow("next month") << QDate(2023, 3, 20) << int(BandedGrid::DateFilter::NextMonth) << 1;
-    QTest::newRow("next month across the year") << QDate(2022, 12, 20) << int(BandedGrid::DateFilter::NextMonth) << 0;
+    QTest::newRow("this week, Monday to Sunday")
+        << QDate(2023, 3, 12) << int(BandedGrid::DateFilter::ThisWeek) << 1;
+    QTest::newRow("this month") << QDate(2023, 3, 31) << int(BandedGrid::DateFilter::ThisMonth)
+                                << 4;
+    QTest::newRow("next month") << QDate(2023, 3, 20) << int(BandedGrid::DateFilter::NextMonth)
+                                << 1;
+    QTest::newRow("next month across the year")
+        << QDate(2022, 12, 20) << int(BandedGrid::DateFilter::NextMonth) << 0;
 }
 
 void TestBandedGrid::dateOperators()
@@ -328,10 +393,12 @@ void TestBandedGrid::headerClickSortsTheViewNotTheDataset()
     for (int row = 0; row < m_grid->rowCount(); ++row)
         shown << m_grid->cellText(row, column);
     QCOMPARE(shown, QStringList({"IŞIKLAR", "İzmir otel", "izmir taksi", "Market ışık", "Ödeme"}));
-    QCOMPARE(m_movements->value(0, m_movements->fieldIndex("ACIKLAMA")).toString(), QString("Market ışık"));
+    QCOMPARE(m_movements->value(0, m_movements->fieldIndex("ACIKLAMA")).toString(),
+             QString("Market ışık"));
     // Clicking a row positions the dataset on that row, whatever the view's order.
     QTableView *middle = m_grid->view(Band::Middle);
-    QTest::mouseClick(middle->viewport(), Qt::LeftButton, {}, middle->visualRect(m_grid->model()->index(4, column)).center());
+    QTest::mouseClick(middle->viewport(), Qt::LeftButton, {},
+                      middle->visualRect(m_grid->model()->index(4, column)).center());
     QCOMPARE(m_movements->fieldByName("ACIKLAMA").asString(), QString("Ödeme"));
     // Clicking again sorts the other way.
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, caption);
@@ -343,16 +410,19 @@ void TestBandedGrid::headerClickSortsTheViewNotTheDataset()
 
 void TestBandedGrid::editableGridKeyboard()
 {
-    m_module->Database.connection().execute("INSERT INTO BANKA (ID, BANKA_ADI, BANKA_SUBE, HESAP_NO) VALUES (1, 'ZİRAAT', 'KIZILAY', '1')");
-    m_module->Database.connection().execute("INSERT INTO BANKA (ID, BANKA_ADI, BANKA_SUBE, HESAP_NO) VALUES (2, 'AKBANK', 'ULUS', '2')");
+    m_module->Database.connection().execute("INSERT INTO BANKA (ID, BANKA_ADI, BANKA_SUBE, "
+                                            "HESAP_NO) VALUES (1, 'ZİRAAT', 'KIZILAY', '1')");
+    m_module->Database.connection().execute("INSERT INTO BANKA (ID, BANKA_ADI, BANKA_SUBE, "
+                                            "HESAP_NO) VALUES (2, 'AKBANK', 'ULUS', '2')");
     Dataset &banks = m_module->Tbl_Banka;
     banks.open(); // ordered by name: AKBANK, ZİRAAT
     m_grid = std::make_unique<BandedGrid>();
-    m_grid->setDataSource(m_module->Ds_Banka, {
-                                                  {.caption = "Banka Adı", .field = "BANKA_ADI", .band = Band::Left},
-                                                  {.caption = "Banka Şube", .field = "BANKA_SUBE"},
-                                                  {.caption = "Hesap No", .field = "HESAP_NO", .band = Band::Right},
-                                              });
+    m_grid->setDataSource(m_module->Ds_Banka,
+                          {
+                              {.caption = "Banka Adı", .field = "BANKA_ADI", .band = Band::Left},
+                              {.caption = "Banka Şube", .field = "BANKA_SUBE"},
+                              {.caption = "Hesap No", .field = "HESAP_NO", .band = Band::Right},
+                          });
     m_grid->setEditable(true);
     m_grid->resize(500, 200);
     m_grid->show();
@@ -377,7 +447,9 @@ void TestBandedGrid::editableGridKeyboard()
     QTRY_VERIFY(focused() && focused()->text() == "ZİRAAT");
     QCOMPARE(m_grid->currentViewRow(), 1);
     QCOMPARE(banks.state(), Dataset::State::Browse);
-    QCOMPARE(m_module->Database.connection().selectValue("SELECT HESAP_NO FROM BANKA WHERE ID = 2").toString(),
+    QCOMPARE(m_module->Database.connection()
+                 .selectValue("SELECT HESAP_NO FROM BANKA WHERE ID = 2")
+                 .toString(),
              QString("TR12 0001"));
     // Shift+Tab goes back to the last cell of the row above.
     QTest::keyClick(focused(), Qt::Key_Backtab);

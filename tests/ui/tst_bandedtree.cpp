@@ -1,8 +1,7 @@
-#include "support/TestDatabases.h"
-#include "support/TestFolder.h"
-
 #include "data/TFrm_DataModule.h"
 #include "data/fb/Runtime.h"
+#include "support/TestDatabases.h"
+#include "support/TestFolder.h"
 #include "ui/BandedTree.h"
 #include "ui/Editors.h"
 
@@ -11,7 +10,6 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
-
 #include <memory>
 
 using Band = GridColumn::Band;
@@ -66,26 +64,40 @@ void TestBandedTree::init()
     };
     for (const QVariantList &card : rows)
         m_module->Database.connection().execute(
-            "INSERT INTO KREDI_KARTI (ID, EK_KART_ID, KART_ACIKLAMA, KART_NO, AKTIF, KART_TURU, BANKA_ADI) "
+            "INSERT INTO KREDI_KARTI (ID, EK_KART_ID, KART_ACIKLAMA, KART_NO, AKTIF, KART_TURU, "
+            "BANKA_ADI) "
             "VALUES (:I, :E, :A, :N, :K, 'VISA', 'AKBANK')",
             {{"I", card[0]}, {"E", card[1]}, {"A", card[2]}, {"N", card[3]}, {"K", card[4]}});
     m_module->Database.commitRetaining();
     cards().open();
     m_tree = std::make_unique<BandedTree>();
-    m_tree->setDataSource(m_module->Ds_Kredi_Karti_Kayit, {"ID", "EK_KART_ID"},
-                          {
-                              {.caption = "Kredi Kartı Açıklama", .field = "KART_ACIKLAMA", .band = Band::Left, .width = 160},
-                              {.caption = "Kart Türü", .field = "KART_TURU", .width = 80},
-                              {.caption = "Kart No", .field = "KART_NO", .width = 130,
-                               .editor = [](QWidget *p) { return new MaskEdit(MaskEdit::cardNumberMask(), p); }},
-                              {.caption = "Banka Adı", .field = "BANKA_ADI", .width = 120},
-                              {.caption = "Kart Limiti", .field = "KART_LIMITI", .band = Band::Right, .width = 90,
-                               .alignment = Qt::AlignRight, .pattern = ",0.00  ;-,0.00 ",
-                               .editor = [](QWidget *p) { return new AmountEdit(p); }},
-                              {.caption = "Aktif/Pasif", .field = "AKTIF", .band = Band::Right, .width = 60,
-                               .checkBox = true,
-                               .editor = [](QWidget *p) { return new CheckEdit(CheckEdit::Storage::Integer, p); }},
-                          });
+    m_tree->setDataSource(
+        m_module->Ds_Kredi_Karti_Kayit, {"ID", "EK_KART_ID"},
+        {
+            {.caption = "Kredi Kartı Açıklama",
+             .field = "KART_ACIKLAMA",
+             .band = Band::Left,
+             .width = 160},
+            {.caption = "Kart Türü", .field = "KART_TURU", .width = 80},
+            {.caption = "Kart No",
+             .field = "KART_NO",
+             .width = 130,
+             .editor = [](QWidget *p) { return new MaskEdit(MaskEdit::cardNumberMask(), p); }},
+            {.caption = "Banka Adı", .field = "BANKA_ADI", .width = 120},
+            {.caption = "Kart Limiti",
+             .field = "KART_LIMITI",
+             .band = Band::Right,
+             .width = 90,
+             .alignment = Qt::AlignRight,
+             .pattern = ",0.00  ;-,0.00 ",
+             .editor = [](QWidget *p) { return new AmountEdit(p); }},
+            {.caption = "Aktif/Pasif",
+             .field = "AKTIF",
+             .band = Band::Right,
+             .width = 60,
+             .checkBox = true,
+             .editor = [](QWidget *p) { return new CheckEdit(CheckEdit::Storage::Integer, p); }},
+        });
     m_tree->resize(420, 300); // narrower than the columns: the middle band scrolls
     m_tree->show();
     QVERIFY(QTest::qWaitForWindowActive(m_tree.get()));
@@ -112,8 +124,8 @@ QString TestBandedTree::focusedCell()
     if (!current.isValid() || !m_tree->viewOf(current.column())->indexWidget(current))
         return {};
     const int row = m_tree->datasetRow(current);
-    return cards().value(row, cards().fieldIndex("ID")).toString() + " "
-           + m_tree->treeModel()->columns().at(size_t(current.column())).field;
+    return cards().value(row, cards().fieldIndex("ID")).toString() + " " +
+           m_tree->treeModel()->columns().at(size_t(current.column())).field;
 }
 
 void TestBandedTree::supplementaryCardsHangUnderTheirMainCardInEveryBand()
@@ -171,7 +183,9 @@ void TestBandedTree::editedDescriptionIsPostedWhenTheRowIsLeft()
     QCOMPARE(cards().state(), Dataset::State::Browse);
     QCOMPARE(cards().fieldByName("ID").asInteger(), 1);
     m_module->Database.commitRetaining();
-    QCOMPARE(m_module->Database.connection().selectValue("SELECT KART_ACIKLAMA FROM KREDI_KARTI WHERE ID = 3").toString(),
+    QCOMPARE(m_module->Database.connection()
+                 .selectValue("SELECT KART_ACIKLAMA FROM KREDI_KARTI WHERE ID = 3")
+                 .toString(),
              QString("YENİ İŞ KARTI"));
 }
 
@@ -182,15 +196,17 @@ void TestBandedTree::enterAndTabWalkTheCellsAndTheNodes_data()
     QTest::addColumn<QList<int>>("keys");
     QTest::addColumn<QStringList>("visited");
     const int tab = Qt::Key_Tab, enter = Qt::Key_Return, back = Qt::Key_Backtab;
-    QTest::newRow("across the bands") << 1 << 0 << QList<int>{enter, tab, enter, tab, tab}
-                                      << QStringList{"1 KART_TURU", "1 KART_NO", "1 BANKA_ADI", "1 KART_LIMITI", "1 AKTIF"};
-    QTest::newRow("last cell to the first of the supplementary card") << 1 << 5 << QList<int>{tab, enter}
-                                                                      << QStringList{"2 KART_ACIKLAMA", "2 KART_TURU"};
-    QTest::newRow("supplementary card to the next main card") << 2 << 5 << QList<int>{enter}
-                                                              << QStringList{"3 KART_ACIKLAMA"};
-    QTest::newRow("shift+tab back over the row boundary") << 3 << 0 << QList<int>{back, back}
-                                                          << QStringList{"2 AKTIF", "2 KART_LIMITI"};
-    QTest::newRow("the last cell of the last node stays") << 3 << 5 << QList<int>{tab} << QStringList{"3 AKTIF"};
+    QTest::newRow("across the bands")
+        << 1 << 0 << QList<int>{enter, tab, enter, tab, tab}
+        << QStringList{"1 KART_TURU", "1 KART_NO", "1 BANKA_ADI", "1 KART_LIMITI", "1 AKTIF"};
+    QTest::newRow("last cell to the first of the supplementary card")
+        << 1 << 5 << QList<int>{tab, enter} << QStringList{"2 KART_ACIKLAMA", "2 KART_TURU"};
+    QTest::newRow("supplementary card to the next main card")
+        << 2 << 5 << QList<int>{enter} << QStringList{"3 KART_ACIKLAMA"};
+    QTest::newRow("shift+tab back over the row boundary")
+        << 3 << 0 << QList<int>{back, back} << QStringList{"2 AKTIF", "2 KART_LIMITI"};
+    QTest::newRow("the last cell of the last node stays")
+        << 3 << 5 << QList<int>{tab} << QStringList{"3 AKTIF"};
 }
 
 void TestBandedTree::enterAndTabWalkTheCellsAndTheNodes()
@@ -214,7 +230,8 @@ void TestBandedTree::cardNumberEditor_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QVariant>("stored");
-    QTest::newRow("complete number is stored with its literals") << "12345678" << QVariant("1234-XXXX-XXXX-5678");
+    QTest::newRow("complete number is stored with its literals")
+        << "12345678" << QVariant("1234-XXXX-XXXX-5678");
     QTest::newRow("incomplete number is refused") << "123456" << QVariant();
 }
 
@@ -234,7 +251,8 @@ void TestBandedTree::cardNumberEditor()
     m_tree->editCell(rowOf(1), 0);
     QTRY_COMPARE(focusedCell(), QString("1 KART_ACIKLAMA"));
     m_module->Database.commitRetaining();
-    const QVariant inDatabase = m_module->Database.connection().selectValue("SELECT KART_NO FROM KREDI_KARTI WHERE ID = 3");
+    const QVariant inDatabase =
+        m_module->Database.connection().selectValue("SELECT KART_NO FROM KREDI_KARTI WHERE ID = 3");
     QCOMPARE(inDatabase.isNull(), stored.isNull());
     if (!stored.isNull())
         QCOMPARE(inDatabase.toString(), stored.toString());

@@ -1,17 +1,14 @@
-#include "support/TestDatabases.h"
-#include "support/TestFolder.h"
-
 #include "data/TFrm_DataModule.h"
 #include "data/fb/Runtime.h"
+#include "support/TestDatabases.h"
+#include "support/TestFolder.h"
 #include "ui/DataTree.h"
 #include "ui/Messages.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QTest>
-
 #include <memory>
-
 
 // Types text as key presses carrying the characters, Turkish letters included.
 static void typeText(QWidget *widget, const QString &text)
@@ -62,11 +59,13 @@ void TestDataTree::init()
     };
     for (const QVariantList &card : cards)
         m_module->Database.connection().execute(
-            "INSERT INTO KREDI_KARTI (ID, EK_KART_ID, KART_ACIKLAMA, KART_NO, AKTIF) VALUES (:I, :E, :A, :N, 1)",
+            "INSERT INTO KREDI_KARTI (ID, EK_KART_ID, KART_ACIKLAMA, KART_NO, AKTIF) VALUES (:I, "
+            ":E, :A, :N, 1)",
             {{"I", card[0]}, {"E", card[1]}, {"A", card[2]}, {"N", card[3]}});
     m_module->Tbl_Kredi_Karti.open();
     m_tree = std::make_unique<DataTree>();
-    m_tree->setDataSource(m_module->Ds_Kredi_Karti, {"ID", "EK_KART_ID", "KART_ACIKLAMA", "KART_NO"},
+    m_tree->setDataSource(m_module->Ds_Kredi_Karti,
+                          {"ID", "EK_KART_ID", "KART_ACIKLAMA", "KART_NO"},
                           "Kredi Kartları Listesi");
     m_tree->resize(250, 400);
     m_tree->show();
@@ -86,16 +85,18 @@ void TestDataTree::nodesHangUnderTheirParentsInKeyOrder()
     QCOMPARE(model->rowCount(), 3);
     QCOMPARE(description(model->index(0, 0)), QString("ŞİRKET KARTI"));
     QCOMPARE(description(model->index(1, 0)), QString("İŞ KARTI"));
-    QCOMPARE(description(model->index(2, 0)), QString("ISPARTA KARTI")); // unknown parent: top level
+    QCOMPARE(description(model->index(2, 0)),
+             QString("ISPARTA KARTI")); // unknown parent: top level
     const QModelIndex supplementary = model->index(0, 0, model->index(0, 0));
     QCOMPARE(description(supplementary), QString("EK KART"));
     QCOMPARE(description(model->index(0, 0, supplementary)), QString("ŞOFÖR KARTI"));
-    QCOMPARE(model->index(0, 0, supplementary).data(DataTreeModel::PreviewRole).toString(), QString("4000-XXXX-XXXX-0004"));
+    QCOMPARE(model->index(0, 0, supplementary).data(DataTreeModel::PreviewRole).toString(),
+             QString("4000-XXXX-XXXX-0004"));
     QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QString("Kredi Kartları Listesi"));
     QVERIFY(m_tree->header()->font().bold());
     // A new card appears under its parent as soon as it is read.
-    m_module->Database.connection().execute(
-        "INSERT INTO KREDI_KARTI (ID, EK_KART_ID, KART_ACIKLAMA, AKTIF) VALUES (6, 3, 'YENİ EK', 1)");
+    m_module->Database.connection().execute("INSERT INTO KREDI_KARTI (ID, EK_KART_ID, "
+                                            "KART_ACIKLAMA, AKTIF) VALUES (6, 3, 'YENİ EK', 1)");
     m_module->Tbl_Kredi_Karti.refresh();
     QCOMPARE(description(model->index(0, 0, model->index(1, 0))), QString("YENİ EK"));
 }
@@ -103,7 +104,8 @@ void TestDataTree::nodesHangUnderTheirParentsInKeyOrder()
 void TestDataTree::focusedNodeAndCurrentRowFollowEachOther()
 {
     Dataset &cards = m_module->Tbl_Kredi_Karti;
-    const QModelIndex deep = m_tree->model()->index(0, 0, m_tree->model()->index(0, 0, m_tree->model()->index(0, 0)));
+    const QModelIndex deep =
+        m_tree->model()->index(0, 0, m_tree->model()->index(0, 0, m_tree->model()->index(0, 0)));
     m_tree->setCurrentIndex(deep);
     QCOMPARE(cards.fieldByName("ID").asInteger(), 4);
     QVERIFY(cards.locate("ID", 3));
@@ -133,8 +135,8 @@ void TestDataTree::failingDetailReadIsShownAndTheTreeStaysWithTheDataset()
     }()));
     QCOMPARE(messages.shown().size(), size_t(1));
     QCOMPARE(messages.last().kind, Messages::Kind::Failure);
-    QVERIFY2(messages.last().text.contains("divide", Qt::CaseInsensitive)
-                 || messages.last().text.contains("zero", Qt::CaseInsensitive),
+    QVERIFY2(messages.last().text.contains("divide", Qt::CaseInsensitive) ||
+                 messages.last().text.contains("zero", Qt::CaseInsensitive),
              qPrintable(messages.last().text));
     QCOMPARE(m_tree->datasetRow(m_tree->currentIndex()), cards.currentRow());
 }
@@ -143,11 +145,16 @@ void TestDataTree::typingSearchesTheVisibleColumn_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("found");
-    QTest::newRow("capital letter") << "Ş" << "ŞİRKET KARTI";
-    QTest::newRow("same letter again finds the next") << "ŞŞ" << "ŞOFÖR KARTI";
-    QTest::newRow("small dotted i finds İ") << "iş" << "İŞ KARTI";
-    QTest::newRow("small dotless ı finds I") << "ıs" << "ISPARTA KARTI";
-    QTest::newRow("nested node") << "şof" << "ŞOFÖR KARTI";
+    QTest::newRow("capital letter") << "Ş"
+                                    << "ŞİRKET KARTI";
+    QTest::newRow("same letter again finds the next") << "ŞŞ"
+                                                      << "ŞOFÖR KARTI";
+    QTest::newRow("small dotted i finds İ") << "iş"
+                                            << "İŞ KARTI";
+    QTest::newRow("small dotless ı finds I") << "ıs"
+                                             << "ISPARTA KARTI";
+    QTest::newRow("nested node") << "şof"
+                                 << "ŞOFÖR KARTI";
 }
 
 void TestDataTree::typingSearchesTheVisibleColumn()

@@ -83,7 +83,8 @@ void TestDisplayFormat::datesAndTimes_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("date") << "dd.mm.yyyy" << QVariant(QDate(2023, 3, 5)) << "05.03.2023";
     QTest::newRow("date, empty") << "dd.mm.yyyy" << QVariant(QMetaType(QMetaType::QDate)) << "";
-    QTest::newRow("date of a timestamp") << "dd.mm.yyyy" << QVariant(QDateTime(QDate(2024, 2, 29), QTime(23, 59))) << "29.02.2024";
+    QTest::newRow("date of a timestamp")
+        << "dd.mm.yyyy" << QVariant(QDateTime(QDate(2024, 2, 29), QTime(23, 59))) << "29.02.2024";
     QTest::newRow("minutes after hours") << "HH:mm" << QVariant(QTime(9, 5, 7)) << "09:05";
     QTest::newRow("seconds") << "HH:mm:ss" << QVariant(QTime(9, 5, 7)) << "09:05:07";
     QTest::newRow("midnight") << "HH:mm:ss" << QVariant(QTime(0, 0)) << "00:00:00";

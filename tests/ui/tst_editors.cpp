@@ -1,8 +1,7 @@
-#include "support/TestDatabases.h"
-#include "support/TestFolder.h"
-
 #include "data/TFrm_DataModule.h"
 #include "data/fb/Runtime.h"
+#include "support/TestDatabases.h"
+#include "support/TestFolder.h"
 #include "ui/EditorDelegate.h"
 #include "ui/Editors.h"
 
@@ -44,12 +43,14 @@ void TestEditors::dateTyping_data()
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<bool>("acceptable");
     QTest::newRow("digits fill the mask") << "05032023" << QVariant(QDate(2023, 3, 5)) << true;
-    QTest::newRow("29 February of a leap year") << "29022024" << QVariant(QDate(2024, 2, 29)) << true;
+    QTest::newRow("29 February of a leap year")
+        << "29022024" << QVariant(QDate(2024, 2, 29)) << true;
     QTest::newRow("29 February of another year") << "29022023" << QVariant() << false;
     QTest::newRow("31 in April") << "31042023" << QVariant() << false;
     QTest::newRow("half typed") << "0503" << QVariant() << false;
     QTest::newRow("nothing typed is empty") << "" << QVariant() << true;
-    QTest::newRow("letters are refused by the mask") << "ab05032023" << QVariant(QDate(2023, 3, 5)) << true;
+    QTest::newRow("letters are refused by the mask")
+        << "ab05032023" << QVariant(QDate(2023, 3, 5)) << true;
 }
 
 void TestEditors::dateTyping()
@@ -102,7 +103,8 @@ void TestEditors::timeSteps_data()
     QTest::addColumn<QTime>("expected");
     QTest::newRow("hour up") << QTime(9, 5) << 1 << int(Qt::Key_Up) << QTime(10, 5);
     QTest::newRow("minute up") << QTime(9, 5) << 4 << int(Qt::Key_Up) << QTime(9, 6);
-    QTest::newRow("minute down past the hour") << QTime(9, 0) << 4 << int(Qt::Key_Down) << QTime(8, 59);
+    QTest::newRow("minute down past the hour")
+        << QTime(9, 0) << 4 << int(Qt::Key_Down) << QTime(8, 59);
     QTest::newRow("midnight wraps forward") << QTime(23, 59) << 4 << int(Qt::Key_Up) << QTime(0, 0);
     QTest::newRow("midnight wraps back") << QTime(0, 30) << 0 << int(Qt::Key_Down) << QTime(23, 30);
 }
@@ -130,7 +132,8 @@ void TestEditors::amountTyping_data()
     QTest::newRow("grouped") << "1.234,50" << true << QVariant(1234.5) << true;
     QTest::newRow("point as decimal point") << "1234.50" << true << QVariant(1234.5) << true;
     QTest::newRow("negative") << "-250" << true << QVariant(-250.0) << true;
-    QTest::newRow("minus refused under a minimum of 0") << "-250" << false << QVariant(250.0) << true;
+    QTest::newRow("minus refused under a minimum of 0")
+        << "-250" << false << QVariant(250.0) << true;
     QTest::newRow("third decimal refused") << "1,239" << true << QVariant(1.23) << true;
     QTest::newRow("badly grouped") << "12.34.5" << true << QVariant() << false;
     QTest::newRow("empty") << "" << true << QVariant() << true;
@@ -180,12 +183,16 @@ void TestEditors::masks_data()
     QTest::addColumn<bool>("acceptable");
     const QString card = MaskEdit::cardNumberMask();
     const QString phone = MaskEdit::phoneMask();
-    QTest::newRow("card number keeps its literals") << card << "12345678" << QVariant("1234-XXXX-XXXX-5678") << true;
-    QTest::newRow("card number, letters refused") << card << "12ab345678" << QVariant("1234-XXXX-XXXX-5678") << true;
-    QTest::newRow("card number, last digits missing") << card << "123456" << QVariant("1234-XXXX-XXXX-56") << false;
+    QTest::newRow("card number keeps its literals")
+        << card << "12345678" << QVariant("1234-XXXX-XXXX-5678") << true;
+    QTest::newRow("card number, letters refused")
+        << card << "12ab345678" << QVariant("1234-XXXX-XXXX-5678") << true;
+    QTest::newRow("card number, last digits missing")
+        << card << "123456" << QVariant("1234-XXXX-XXXX-56") << false;
     QTest::newRow("card number, nothing typed") << card << "" << QVariant() << true;
     QTest::newRow("phone, full") << phone << "2125551234" << QVariant("(212)555-1234") << true;
-    QTest::newRow("phone, number missing digits") << phone << "21255512" << QVariant("(212)555-12") << false;
+    QTest::newRow("phone, number missing digits")
+        << phone << "21255512" << QVariant("(212)555-12") << false;
     QTest::newRow("phone, nothing typed") << phone << "" << QVariant() << true;
 }
 
@@ -248,12 +255,18 @@ void TestEditors::checkBox_data()
     QTest::addColumn<QVariant>("afterClick");
     const int integer = int(CheckEdit::Storage::Integer);
     const int text = int(CheckEdit::Storage::Text);
-    QTest::newRow("1 is ticked, a click stores 0") << integer << QVariant(1) << int(Qt::Checked) << QVariant(0);
-    QTest::newRow("0 is greyed, a click stores 1") << integer << QVariant(0) << int(Qt::PartiallyChecked) << QVariant(1);
-    QTest::newRow("empty is clear, a click stores 1") << integer << QVariant() << int(Qt::Unchecked) << QVariant(1);
-    QTest::newRow("True is ticked") << text << QVariant("True") << int(Qt::Checked) << QVariant("False");
-    QTest::newRow("False is clear") << text << QVariant("False") << int(Qt::Unchecked) << QVariant("True");
-    QTest::newRow("true in small letters is not True") << text << QVariant("true") << int(Qt::Unchecked) << QVariant("True");
+    QTest::newRow("1 is ticked, a click stores 0")
+        << integer << QVariant(1) << int(Qt::Checked) << QVariant(0);
+    QTest::newRow("0 is greyed, a click stores 1")
+        << integer << QVariant(0) << int(Qt::PartiallyChecked) << QVariant(1);
+    QTest::newRow("empty is clear, a click stores 1")
+        << integer << QVariant() << int(Qt::Unchecked) << QVariant(1);
+    QTest::newRow("True is ticked")
+        << text << QVariant("True") << int(Qt::Checked) << QVariant("False");
+    QTest::newRow("False is clear")
+        << text << QVariant("False") << int(Qt::Unchecked) << QVariant("True");
+    QTest::newRow("true in small letters is not True")
+        << text << QVariant("true") << int(Qt::Unchecked) << QVariant("True");
 }
 
 void TestEditors::checkBox()
@@ -276,8 +289,10 @@ void TestEditors::lookupShowsOneFieldAndStoresAnother()
     TFrm_DataModule module;
     module.Database.setParameters(TestDatabases::createCompany(folder.file("FIRMA.FDB")));
     module.Database.open();
-    module.Database.connection().execute("INSERT INTO PERSONEL (ID, PERSONEL_ADI) VALUES (7, 'ZEYNEP ÇELİK')");
-    module.Database.connection().execute("INSERT INTO PERSONEL (ID, PERSONEL_ADI) VALUES (3, 'AHMET ŞAHİN')");
+    module.Database.connection().execute(
+        "INSERT INTO PERSONEL (ID, PERSONEL_ADI) VALUES (7, 'ZEYNEP ÇELİK')");
+    module.Database.connection().execute(
+        "INSERT INTO PERSONEL (ID, PERSONEL_ADI) VALUES (3, 'AHMET ŞAHİN')");
     module.Tbl_Personel.open();
 
     LookupEdit edit(module.Ds_Personel, "PERSONEL_ADI", "ID");

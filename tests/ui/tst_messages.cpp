@@ -1,9 +1,8 @@
-#include "support/TestDatabases.h"
-#include "support/TestFolder.h"
-
 #include "data/TFrm_DataModule.h"
 #include "data/fb/Error.h"
 #include "data/fb/Runtime.h"
+#include "support/TestDatabases.h"
+#include "support/TestFolder.h"
 #include "ui/ActionGuard.h"
 #include "ui/Messages.h"
 
@@ -12,7 +11,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-
 #include <stdexcept>
 
 // The message service, its test double, and the guard around user actions.
@@ -57,13 +55,27 @@ void TestMessages::kindsHaveTheirCaptions()
     const QString text = "Yetkiniz Yok !";
     bool answer = false;
     switch (Messages::Kind(kind)) {
-    case Messages::Kind::Warning: Messages::warning(nullptr, text); break;
-    case Messages::Kind::Error: Messages::error(nullptr, text); break;
-    case Messages::Kind::Information: Messages::information(nullptr, text); break;
-    case Messages::Kind::Confirm: answer = Messages::confirm(nullptr, text); break;
-    case Messages::Kind::Question: answer = Messages::question(nullptr, text); break;
-    case Messages::Kind::Plain: Messages::plain(nullptr, text); break;
-    case Messages::Kind::Failure: Messages::failure(nullptr, text); break;
+    case Messages::Kind::Warning:
+        Messages::warning(nullptr, text);
+        break;
+    case Messages::Kind::Error:
+        Messages::error(nullptr, text);
+        break;
+    case Messages::Kind::Information:
+        Messages::information(nullptr, text);
+        break;
+    case Messages::Kind::Confirm:
+        answer = Messages::confirm(nullptr, text);
+        break;
+    case Messages::Kind::Question:
+        answer = Messages::question(nullptr, text);
+        break;
+    case Messages::Kind::Plain:
+        Messages::plain(nullptr, text);
+        break;
+    case Messages::Kind::Failure:
+        Messages::failure(nullptr, text);
+        break;
     }
     QCOMPARE(messages.shown().size(), size_t(1));
     QCOMPARE(int(messages.last().kind), kind);
@@ -83,8 +95,9 @@ void TestMessages::recorderAnswersInOrderAndRestoresTheBoxes()
         Messages::warning(nullptr, "Silinecek kayıt bulunamadı !");
         QVERIFY(Messages::confirm(nullptr, "Tüm taksitler silinecek !"));
         QVERIFY(Messages::question(nullptr, "Değişiklikler kaydedilsin mi?")); // default: Evet
-        QCOMPARE(inner.texts(), QStringList({"Bu kaydı silmek istiyor musunuz?", "Silinecek kayıt bulunamadı !",
-                                            "Tüm taksitler silinecek !", "Değişiklikler kaydedilsin mi?"}));
+        QCOMPARE(inner.texts(),
+                 QStringList({"Bu kaydı silmek istiyor musunuz?", "Silinecek kayıt bulunamadı !",
+                              "Tüm taksitler silinecek !", "Değişiklikler kaydedilsin mi?"}));
     }
     // The inner double is gone: the outer one records again.
     Messages::information(nullptr, "Bitti");
@@ -104,7 +117,8 @@ void TestMessages::questionBoxSpeaksTurkish()
             buttons << button->text();
         box->button(QMessageBox::No)->click();
     });
-    const bool answer = Messages::showBox(nullptr, {Messages::Kind::Confirm, Messages::captionOf(Messages::Kind::Confirm),
+    const bool answer = Messages::showBox(nullptr, {Messages::Kind::Confirm,
+                                                    Messages::captionOf(Messages::Kind::Confirm),
                                                     "Bu kaydı silmek istiyor musunuz?"});
     QVERIFY(!answer);
     QCOMPARE(title, QString("Dikkat"));
@@ -122,18 +136,21 @@ void TestMessages::guardShowsTheDatabasesTextAndStops()
     bool reachedTheEnd = false;
     const bool finished = ActionGuard::run(nullptr, [&] {
         module.Database.connection().execute("INSERT INTO NEVI (ID, NEVI) VALUES (1, 'GIDA')");
-        module.Database.connection().execute("INSERT INTO NEVI (ID, NEVI) VALUES (1, 'GİYİM')"); // same key
+        module.Database.connection().execute(
+            "INSERT INTO NEVI (ID, NEVI) VALUES (1, 'GİYİM')"); // same key
         reachedTheEnd = true;
     });
     QVERIFY(!finished);
     QVERIFY(!reachedTheEnd);
     QCOMPARE(messages.shown().size(), size_t(1));
     QCOMPARE(messages.last().kind, Messages::Kind::Failure);
-    QVERIFY2(messages.last().text.contains("PRIMARY", Qt::CaseInsensitive)
-                 || messages.last().text.contains("violation", Qt::CaseInsensitive),
+    QVERIFY2(messages.last().text.contains("PRIMARY", Qt::CaseInsensitive) ||
+                 messages.last().text.contains("violation", Qt::CaseInsensitive),
              qPrintable(messages.last().text));
     // What was stored before the failure stays in the transaction.
-    QCOMPARE(module.Database.connection().selectValue("SELECT NEVI FROM NEVI WHERE ID = 1").toString(), QString("GIDA"));
+    QCOMPARE(
+        module.Database.connection().selectValue("SELECT NEVI FROM NEVI WHERE ID = 1").toString(),
+        QString("GIDA"));
 
     QVERIFY(ActionGuard::run(nullptr, [&] { module.Database.commitRetaining(); }));
     QCOMPARE(messages.shown().size(), size_t(1));
@@ -143,7 +160,8 @@ void TestMessages::guardShowsTheMessageLineOfATriggerException()
 {
     MessageRecorder messages;
     QVERIFY(!ActionGuard::run(nullptr, [] {
-        throw fb::Error("exception 3\n-E_KART_SILINEMEZ\n-Önce ek kartları siliniz !\n-At trigger 'TRG_X' line: 5, col: 9",
+        throw fb::Error("exception 3\n-E_KART_SILINEMEZ\n-Önce ek kartları siliniz !\n-At trigger "
+                        "'TRG_X' line: 5, col: 9",
                         -836, 335544517L /* isc_except */);
     }));
     QCOMPARE(messages.texts(), QStringList{"Önce ek kartları siliniz !"});

@@ -1,8 +1,7 @@
-#include "support/TestDatabases.h"
-#include "support/TestFolder.h"
-
 #include "data/TFrm_DataModule.h"
 #include "data/fb/Runtime.h"
+#include "support/TestDatabases.h"
+#include "support/TestFolder.h"
 #include "ui/Editors.h"
 #include "ui/VerticalGrid.h"
 
@@ -10,7 +9,6 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
-
 #include <memory>
 
 using Kind = VerticalRow::Kind;
@@ -47,9 +45,9 @@ void TestVerticalGrid::init()
     m_module = std::make_unique<TFrm_DataModule>();
     m_module->Database.setParameters(TestDatabases::createCompany(m_folder->file("FIRMA.FDB")));
     m_module->Database.open();
-    m_module->Database.connection().execute(
-        "INSERT INTO KREDI_KARTI (ID, KART_ACIKLAMA, KART_LIMITI, HESAP_KESIM_TARIHI, BANKA_ADI, AKTIF) "
-        "VALUES (1, 'ŞİRKET KARTI', 15000, 5, 'ZİRAAT', 1)");
+    m_module->Database.connection().execute("INSERT INTO KREDI_KARTI (ID, KART_ACIKLAMA, "
+                                            "KART_LIMITI, HESAP_KESIM_TARIHI, BANKA_ADI, AKTIF) "
+                                            "VALUES (1, 'ŞİRKET KARTI', 15000, 5, 'ZİRAAT', 1)");
     m_module->Database.commitRetaining();
     m_module->Tbl_Kredi_Karti_Kayit.open();
 }
@@ -73,9 +71,12 @@ void TestVerticalGrid::build()
                         {.kind = Kind::Title, .caption = "Kart : ŞİRKET KARTI"},
                         {.caption = "Açıklama", .field = "KART_ACIKLAMA"},
                         {.kind = Kind::Separator},
-                        {.caption = "Kart Limiti", .field = "KART_LIMITI", .pattern = ",0.00",
+                        {.caption = "Kart Limiti",
+                         .field = "KART_LIMITI",
+                         .pattern = ",0.00",
                          .editor = [](QWidget *parent) { return new AmountEdit(parent); }},
-                        {.caption = "Hesap Kesim", .field = "HESAP_KESIM_TARIHI",
+                        {.caption = "Hesap Kesim",
+                         .field = "HESAP_KESIM_TARIHI",
                          .editor = [](QWidget *parent) { return new SpinEdit(1, parent); }},
                         {.kind = Kind::Category, .caption = "Banka"},
                         {.caption = "Banka Adı", .field = "BANKA_ADI"},
@@ -138,9 +139,15 @@ void TestVerticalGrid::valuesStayInTheEditedRowUntilTheWindowPosts()
     QCOMPARE(cards.fieldByName("KART_LIMITI").asFloat(), 20000.5);
     QCOMPARE(m_grid->text(3), QString("20.000,50"));
     // Nothing reached the database yet: the window's OK posts and commits.
-    QCOMPARE(m_module->Database.connection().selectValue("SELECT KART_LIMITI FROM KREDI_KARTI WHERE ID = 1").toDouble(), 15000.0);
+    QCOMPARE(m_module->Database.connection()
+                 .selectValue("SELECT KART_LIMITI FROM KREDI_KARTI WHERE ID = 1")
+                 .toDouble(),
+             15000.0);
     cards.post();
-    QCOMPARE(m_module->Database.connection().selectValue("SELECT KART_LIMITI FROM KREDI_KARTI WHERE ID = 1").toDouble(), 20000.5);
+    QCOMPARE(m_module->Database.connection()
+                 .selectValue("SELECT KART_LIMITI FROM KREDI_KARTI WHERE ID = 1")
+                 .toDouble(),
+             20000.5);
     // A half-typed value is not taken and the stored one stays.
     m_grid->focusRow(4);
     QTRY_VERIFY(qobject_cast<SpinEdit *>(focused()) || qobject_cast<QLineEdit *>(focused()));

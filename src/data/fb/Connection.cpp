@@ -6,7 +6,6 @@
 
 #include <QLoggingCategory>
 #include <QRegularExpression>
-
 #include <algorithm>
 #include <vector>
 
@@ -46,8 +45,7 @@ std::vector<unsigned char> transactionParameters()
 
 Connection::Connection()
     : d(std::make_unique<Private>())
-{
-}
+{}
 
 Connection::~Connection()
 {
@@ -97,13 +95,11 @@ void Connection::attach(const ConnectionParameters &parameters, bool createDatab
     const auto releaseProvider = qScopeGuard([provider] { provider->release(); });
     const QByteArray path = parameters.database.toUtf8();
     if (createDatabase)
-        d->attachment = provider->createDatabase(&status, path.constData(),
-                                                 dpb->getBufferLength(&status),
-                                                 dpb->getBuffer(&status));
+        d->attachment = provider->createDatabase(
+            &status, path.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
     else
-        d->attachment = provider->attachDatabase(&status, path.constData(),
-                                                 dpb->getBufferLength(&status),
-                                                 dpb->getBuffer(&status));
+        d->attachment = provider->attachDatabase(
+            &status, path.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
     d->database = parameters.database;
 }
 
@@ -263,8 +259,8 @@ void Connection::executeScript(const QString &script)
         }
         try {
             Status status;
-            attachment()->execute(&status, transaction(), 0, sql.toUtf8().constData(), 3,
-                                  nullptr, nullptr, nullptr, nullptr);
+            attachment()->execute(&status, transaction(), 0, sql.toUtf8().constData(), 3, nullptr,
+                                  nullptr, nullptr, nullptr);
             endTransaction(true, false);
         } catch (const Error &error) {
             endTransaction(false, false);

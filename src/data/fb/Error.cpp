@@ -1,7 +1,6 @@
 #include "Error.h"
 
 #include <QStringList>
-
 #include <ibase.h>
 
 namespace fb {
@@ -11,8 +10,7 @@ Error::Error(const QString &text, int sqlCode, long gdsCode)
     , m_text(text)
     , m_sqlCode(sqlCode)
     , m_gdsCode(gdsCode)
-{
-}
+{}
 
 QString Error::displayText() const
 {

@@ -1,7 +1,6 @@
 #include "FbApi.h"
 
 #include <QByteArray>
-
 #include <ibase.h>
 
 namespace fb::detail {
@@ -34,8 +33,7 @@ Error errorFromStatus(Firebird::IStatus *status)
 
 Status::Status()
     : BaseStatusWrapper(master()->getStatus())
-{
-}
+{}
 
 Status::~Status()
 {

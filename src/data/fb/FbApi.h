@@ -31,8 +31,7 @@ public:
 };
 
 // Releases a reference-counted interface (statement, result set, metadata) when it goes.
-template<typename T>
-struct Releaser
+template<typename T> struct Releaser
 {
     void operator()(T *object) const
     {

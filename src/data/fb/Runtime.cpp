@@ -3,11 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-
-#include <ibase.h>
-
-#include <cstdlib>
 #include <csignal>
+#include <cstdlib>
+#include <ibase.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 

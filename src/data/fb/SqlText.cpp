@@ -97,7 +97,8 @@ SqlText::Translated SqlText::translateParameters(const QString &sql)
             while (end < sql.size() && isNameChar(sql.at(end)))
                 ++end;
             const QStringView word = QStringView(sql).mid(at, end - at);
-            if (executeBlock && depth == 0 && word.compare(QLatin1String("AS"), Qt::CaseInsensitive) == 0) {
+            if (executeBlock && depth == 0 &&
+                word.compare(QLatin1String("AS"), Qt::CaseInsensitive) == 0) {
                 result.sql += QStringView(sql).mid(at);
                 break;
             }
@@ -143,14 +144,15 @@ QStringList SqlText::scriptStatements(const QString &script)
     while (at < script.size()) {
         const Piece piece = nextPiece(script, at);
         const QStringView text = QStringView(script).mid(at, piece.length);
-        if (piece.plain && QStringView(script).mid(at).startsWith(terminator, Qt::CaseInsensitive)) {
+        if (piece.plain &&
+            QStringView(script).mid(at).startsWith(terminator, Qt::CaseInsensitive)) {
             finish();
             at += int(terminator.size());
             continue;
         }
         current += text;
-        const bool comment = !piece.plain && (text.startsWith(QLatin1String("--"))
-                                              || text.startsWith(QLatin1String("/*")));
+        const bool comment = !piece.plain && (text.startsWith(QLatin1String("--")) ||
+                                              text.startsWith(QLatin1String("/*")));
         plainText += comment ? QStringView(u" ") : text;
         at += piece.length;
     }

@@ -8,7 +8,6 @@
 #include <QDateTime>
 #include <QHash>
 #include <QTime>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -39,16 +38,14 @@ private:
     std::vector<std::uint64_t> m_words;
 };
 
-template<typename T>
-T readAt(const unsigned char *buffer, unsigned offset)
+template<typename T> T readAt(const unsigned char *buffer, unsigned offset)
 {
     T value;
     std::memcpy(&value, buffer + offset, sizeof value);
     return value;
 }
 
-template<typename T>
-void writeAt(unsigned char *buffer, unsigned offset, T value)
+template<typename T> void writeAt(unsigned char *buffer, unsigned offset, T value)
 {
     std::memcpy(buffer + offset, &value, sizeof value);
 }
@@ -82,7 +79,7 @@ QTime decodeTime(ISC_TIME value)
 // One division by an exact power of ten, so 7 at scale -2 reads as the double nearest 0.07.
 double scaled(qint64 value, int scale)
 {
-    static const double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+    static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
                                     1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
     return scale >= 0 ? double(value) : double(value) / powers[std::min(-scale, 18)];
 }
@@ -170,9 +167,9 @@ struct Statement::Private
     MessageBuffer inputBuffer;
     std::vector<QByteArray> encoded; // text and blob values of the current run, per marker
 
-    QStringList names;                // distinct parameter names, upper-cased
-    std::vector<int> nameOfMarker;    // for each ?, its index in `names`
-    std::vector<QVariant> values;     // per distinct name
+    QStringList names;             // distinct parameter names, upper-cased
+    std::vector<int> nameOfMarker; // for each ?, its index in `names`
+    std::vector<QVariant> values;  // per distinct name
 
     Firebird::IMessageMetadata *output = nullptr;
     std::vector<Column> columns;
@@ -188,7 +185,8 @@ struct Statement::Private
     Firebird::IStatement *handle() const
     {
         if (!statement)
-            throw Error(QStringLiteral("Veri tabanı bağlantısı kapandı; komut artık çalıştırılamaz."));
+            throw Error(
+                QStringLiteral("Veri tabanı bağlantısı kapandı; komut artık çalıştırılamaz."));
         return statement;
     }
 
@@ -282,7 +280,8 @@ void Statement::Private::describeOutput()
         column.subType = output->getSubType(&status, i);
         column.length = output->getLength(&status, i);
         column.scale = output->getScale(&status, i);
-        column.charSet = output->getCharSet(&status, i) & 0xFFu; // the high byte names the collation
+        column.charSet =
+            output->getCharSet(&status, i) & 0xFFu; // the high byte names the collation
         column.nullable = output->isNullable(&status, i);
         offsets[i] = output->getOffset(&status, i);
         nullOffsets[i] = output->getNullOffset(&status, i);
@@ -343,11 +342,10 @@ void Statement::Private::describeInput()
     const unsigned count = declaredInput->getCount(&status);
     declaredShapes.reserve(count);
     for (unsigned i = 0; i < count; ++i)
-        declaredShapes.push_back({declaredInput->getType(&status, i) & ~1u,
-                                  declaredInput->getLength(&status, i),
-                                  declaredInput->getCharSet(&status, i) & 0xFFu,
-                                  declaredInput->getSubType(&status, i),
-                                  declaredInput->getScale(&status, i)});
+        declaredShapes.push_back(
+            {declaredInput->getType(&status, i) & ~1u, declaredInput->getLength(&status, i),
+             declaredInput->getCharSet(&status, i) & 0xFFu, declaredInput->getSubType(&status, i),
+             declaredInput->getScale(&status, i)});
     encoded.resize(count);
 }
 
@@ -468,8 +466,9 @@ void Statement::Private::writeInput(unsigned index, const QVariant &value)
         break;
     case SQL_TIMESTAMP: {
         const QDateTime dateTime = value.toDateTime();
-        writeAt<ISC_TIMESTAMP>(buffer, offset,
-                               ISC_TIMESTAMP{encodeDate(dateTime.date()), encodeTime(dateTime.time())});
+        writeAt<ISC_TIMESTAMP>(
+            buffer, offset,
+            ISC_TIMESTAMP{encodeDate(dateTime.date()), encodeTime(dateTime.time())});
         break;
     }
     default:
@@ -513,7 +512,8 @@ QByteArray Statement::Private::readBlob(ISC_QUAD id) const
         for (;;) {
             unsigned length = 0;
             const int result = blob->getSegment(&status, sizeof chunk, chunk, &length);
-            if (result != Firebird::IStatus::RESULT_OK && result != Firebird::IStatus::RESULT_SEGMENT)
+            if (result != Firebird::IStatus::RESULT_OK &&
+                result != Firebird::IStatus::RESULT_SEGMENT)
                 break;
             bytes.append(chunk, qsizetype(length));
         }
@@ -554,8 +554,7 @@ void Statement::execute()
         return;
     }
     const bool returnsRow = !d->columns.empty();
-    statement->execute(&status, transaction, input, inputData,
-                       returnsRow ? d->output : nullptr,
+    statement->execute(&status, transaction, input, inputData, returnsRow ? d->output : nullptr,
                        returnsRow ? d->outputBuffer.data() : nullptr);
     d->singletonPending = returnsRow;
     switch (d->statementType) {
@@ -695,7 +694,8 @@ QVariant Statement::value(int index) const
         return bytes;
     }
     default:
-        throw Error(QStringLiteral("Desteklenmeyen sütun türü (%1): %2").arg(column.type).arg(column.name));
+        throw Error(
+            QStringLiteral("Desteklenmeyen sütun türü (%1): %2").arg(column.type).arg(column.name));
     }
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
-#include <QByteArrayView>
 #include <QVariant>
-
 #include <memory>
 
 namespace fb {
@@ -14,9 +13,9 @@ class Connection;
 // A result column as the database describes it.
 struct Column
 {
-    QString name;     // the alias, which names the column in the result
-    QString field;    // the table column behind it, empty for expressions
-    QString relation; // the table, empty for expressions
+    QString name;         // the alias, which names the column in the result
+    QString field;        // the table column behind it, empty for expressions
+    QString relation;     // the table, empty for expressions
     unsigned type = 0;    // SQL_* type without the nullable bit
     int subType = 0;      // blob sub-type: 1 for text
     unsigned length = 0;  // in bytes (a UTF8 character takes up to 4)
@@ -69,11 +68,11 @@ public:
 
     // Typed reads of the current row without a QVariant, for bulk fetching; the column must
     // be of the matching kind and not NULL.
-    qint64 integerValue(int index) const;       // SMALLINT, INTEGER, BIGINT of scale 0
-    double floatValue(int index) const;         // FLOAT, DOUBLE, and NUMERIC of any scale
-    QByteArrayView textBytes(int index) const;  // VARCHAR as its UTF-8 bytes
-    qint64 dateJulianDay(int index) const;      // DATE as a Julian day number
-    int timeMilliseconds(int index) const;      // TIME since midnight
+    qint64 integerValue(int index) const;      // SMALLINT, INTEGER, BIGINT of scale 0
+    double floatValue(int index) const;        // FLOAT, DOUBLE, and NUMERIC of any scale
+    QByteArrayView textBytes(int index) const; // VARCHAR as its UTF-8 bytes
+    qint64 dateJulianDay(int index) const;     // DATE as a Julian day number
+    int timeMilliseconds(int index) const;     // TIME since midnight
     QVariant value(const QString &name) const;
 
 private:

@@ -1,10 +1,9 @@
 #include "ReportPreview.h"
 
-#include "ui/Messages.h"
-
 #include "Export.h"
 #include "PagePainter.h"
 #include "Report.h"
+#include "ui/Messages.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -380,7 +379,8 @@ ReportPreview::ReportPreview(Report *report, PreparedReport prepared, QWidget *p
     toolbar->addWidget(d->findBox);
     const auto findNext = [this]() {
         if (!d->findBox->text().isEmpty() && !find(d->findBox->text()))
-            Messages::information(this, QStringLiteral("\"%1\" bulunamadı.").arg(d->findBox->text()));
+            Messages::information(this,
+                                  QStringLiteral("\"%1\" bulunamadı.").arg(d->findBox->text()));
     };
     connect(d->findBox, &QLineEdit::returnPressed, this, findNext);
     add(QStringLiteral("Bul"), QKeySequence::Find, findNext);
