@@ -8,6 +8,9 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 root=$(pwd -P)
 
 bash scripts/build.sh
+# A file that is not laid out as .clang-format says fails the run, named, after the tests ran.
+format_status=0
+bash scripts/check-format.sh || format_status=1
 
 # Tests keep the databases of failed cases under this folder; it is never emptied here.
 export PELVORA_TEST_TMP=$root/build/test-tmp
@@ -37,3 +40,7 @@ else
 fi
 
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --no-tests=error -j2
+if ((format_status != 0)); then
+    echo "Testler geçti, ama yukarıdaki dosyaların biçimi .clang-format'a uymuyor." >&2
+    exit 1
+fi

@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
     # Build tools
-    build-essential cmake ninja-build pkg-config ccache git
+    build-essential cmake ninja-build pkg-config ccache git clang-format
     # Qt 6: widgets, printing, charts, SVG, tests, and Qt's own Turkish texts
     qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6svg6-dev qt6-translations-l10n libgl-dev
     # Firebird 3: client library and headers, embedded engine, server, isql and gbak
