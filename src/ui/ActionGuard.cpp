@@ -1,7 +1,7 @@
 #include "ActionGuard.h"
 
 #include "Messages.h"
-#include "data/fb/Error.h"
+#include "data/ProgramError.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -12,8 +12,8 @@ bool ActionGuard::run(QWidget *parent, const std::function<void()> &action)
     try {
         action();
         return true;
-    } catch (const fb::Error &error) {
-        Messages::failure(parent, error.displayText());
+    } catch (const ProgramError &error) {
+        Messages::failure(parent, error.displayText(), error.detail());
     } catch (const std::exception &error) {
         Messages::failure(parent, QString::fromLocal8Bit(error.what()));
     } catch (...) {

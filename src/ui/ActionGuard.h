@@ -4,9 +4,10 @@
 
 class QWidget;
 
-// Runs one user action so that no exception reaches the event loop. A database or file error
-// (fb::Error) stops the action and shows the error's own text in the standard failure box; any
-// other exception is shown the same way as a last resort. The window stays open and whatever
+// Runs one user action so that no exception reaches the event loop. A database, file or report
+// error (ProgramError) stops the action and shows its sentence, with the failing part's own
+// text as the detail, in the standard failure box; any other exception is shown the same way
+// as a last resort. The window stays open and whatever
 // the action stored before the failure stays in the transaction.
 //
 //     connect(button, &QPushButton::clicked, this, ActionGuard::wrap(this, [this] { save(); }));

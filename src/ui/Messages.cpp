@@ -82,9 +82,9 @@ void Messages::plain(QWidget *parent, const QString &text)
 {
     show(parent, Kind::Plain, text);
 }
-void Messages::failure(QWidget *parent, const QString &text)
+void Messages::failure(QWidget *parent, const QString &text, const QString &detail)
 {
-    show(parent, Kind::Failure, text);
+    show(parent, Message{Kind::Failure, captionOf(Kind::Failure), text, detail});
 }
 
 Messages::Handler Messages::setHandler(Handler handler)
@@ -99,6 +99,8 @@ bool Messages::showBox(QWidget *parent, const Message &message)
     QMessageBox box(parent);
     box.setWindowTitle(message.caption);
     box.setText(message.text);
+    if (!message.detail.isEmpty())
+        box.setDetailedText(message.detail);
     switch (message.kind) {
     case Kind::Warning:
     case Kind::Confirm:

@@ -28,6 +28,7 @@ public:
         Kind kind;
         QString caption;
         QString text;
+        QString detail{}; // shown under the text on request: the failing part's own words
         bool isQuestion() const { return kind == Kind::Confirm || kind == Kind::Question; }
     };
     // Shows one message; for a question, returns true for Evet. Not owned by anyone.
@@ -45,7 +46,8 @@ public:
     // information icon, Evet/Hayır.
     static bool question(QWidget *parent, const QString &caption, const QString &text);
     static void plain(QWidget *parent, const QString &text);
-    static void failure(QWidget *parent, const QString &text);
+    // A failure: one sentence saying what failed; `detail` is the failing part's own text.
+    static void failure(QWidget *parent, const QString &text, const QString &detail = {});
 
     static QString captionOf(Kind kind);
     // Replaces the handler; an empty one restores the message boxes. Returns the previous one.

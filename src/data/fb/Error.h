@@ -1,28 +1,28 @@
 #pragma once
 
+#include "data/ProgramError.h"
+
 #include <QString>
-#include <stdexcept>
 
 namespace fb {
 
 // The one exception of the database layer: the database's own formatted text and its codes.
-class Error : public std::runtime_error
+class Error : public ProgramError
 {
 public:
     Error(const QString &text, int sqlCode = 0, long gdsCode = 0);
 
-    // The text as the database formatted it, every line of the status vector.
-    const QString &text() const { return m_text; }
+    // text(): the text as the database formatted it, every line of the status vector.
     int sqlCode() const { return m_sqlCode; }
     // The first ISC error code of the status vector (isc_lock_conflict, ...).
     long gdsCode() const { return m_gdsCode; }
 
+protected:
     // For a user exception raised by a trigger ("exception N / -NAME / -message / -At ..."),
     // the message line alone; otherwise the whole text.
-    QString displayText() const;
+    QString ownText() const override;
 
 private:
-    QString m_text;
     int m_sqlCode;
     long m_gdsCode;
 };

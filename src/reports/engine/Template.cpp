@@ -10,8 +10,7 @@
 namespace Reports {
 
 ReportError::ReportError(const QString &message, int line, int column)
-    : std::runtime_error(message.toStdString())
-    , m_message(message)
+    : ProgramError(message)
     , m_line(line)
     , m_column(column)
 {}

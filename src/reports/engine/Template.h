@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/ProgramError.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -12,16 +14,15 @@ namespace Reports {
 // The one error type of the report engine: a broken template, an unknown field or variable,
 // an unwritable file. The message is Turkish and meant for the user; line and column are set
 // (1-based) when the error points into a template file.
-class ReportError : public std::runtime_error
+class ReportError : public ProgramError
 {
 public:
     explicit ReportError(const QString &message, int line = 0, int column = 0);
-    const QString &message() const { return m_message; }
+    const QString &message() const { return text(); }
     int line() const { return m_line; }
     int column() const { return m_column; }
 
 private:
-    QString m_message;
     int m_line = 0;
     int m_column = 0;
 };
