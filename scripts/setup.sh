@@ -15,6 +15,7 @@ packages=(
     libfreexl-dev libquazip1-qt6-dev libsodium-dev
     # Headless windows, and independent readers of the PDFs and pictures the tests make
     xvfb xauth poppler-utils imagemagick
+    fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra # the fonts reports are laid out with
 )
 
 # Names that count as installed: every fully installed package and every name it provides

@@ -180,6 +180,8 @@ void TestReportExport::html()
     QVERIFY(html.startsWith("<!DOCTYPE html>"));
     QVERIFY(html.contains("<meta charset=\"utf-8\">"));
     QVERIFY(html.contains(">Satır 7 ğüşıöçİ</div>"));
+    // The family the pages were laid out with first, the template's own name after it.
+    QVERIFY(html.contains("font-family:'Liberation Sans','Arial';"));
     QCOMPARE(html.count("class=\"page\""), int(m_report.pages.size()));
     QVERIFY(html.contains("<line ")); // the column header's rule
 }

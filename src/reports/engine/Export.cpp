@@ -1,5 +1,6 @@
 #include "Export.h"
 
+#include "FontTable.h"
 #include "PagePainter.h"
 #include "PreparedReport.h"
 #include "Template.h"
@@ -323,6 +324,21 @@ QString number(double value)
     return formatTemplateNumber(std::round(value * 100) / 100);
 }
 
+// The family the pages were laid out with, then the template's own name for a reader without
+// it. Only letters, digits, blanks and hyphens of the template's name go into the style.
+QString cssFontFamilies(const QString &templateFamily)
+{
+    QString own;
+    for (const QChar c : templateFamily.trimmed())
+        if (c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('-'))
+            own += c;
+    const QString resolved = FontTable::resolve(templateFamily);
+    QString families = QLatin1Char('\'') + resolved + QLatin1Char('\'');
+    if (!own.isEmpty() && own.compare(resolved, Qt::CaseInsensitive) != 0)
+        families += QLatin1String(",'") + own + QLatin1Char('\'');
+    return families;
+}
+
 void exportHtml(const PreparedReport &report, const QString &fileName,
                 const ExportProgress &progress)
 {
@@ -356,10 +372,10 @@ void exportHtml(const PreparedReport &report, const QString &fileName,
             case PreparedItem::Text: {
                 QString style =
                     QStringLiteral("left:%1px;top:%2px;width:%3px;height:%4px;padding:%5px %6px;"
-                                   "font-family:'%7';font-size:%8px;color:%9;")
+                                   "font-family:%7;font-size:%8px;color:%9;")
                         .arg(number(r.left()), number(r.top()), number(r.width()),
                              number(r.height()), number(item.gapY), number(item.gapX),
-                             item.font.family)
+                             cssFontFamilies(item.font.family))
                         .arg(item.font.pixelHeight)
                         .arg(item.font.color.name());
                 if (item.font.style & 1)

@@ -1,5 +1,7 @@
 #include "Layout.h"
 
+#include "FontTable.h"
+
 #include <QBuffer>
 #include <QHash>
 #include <algorithm>
@@ -8,7 +10,8 @@ namespace Reports {
 
 QFont FontSpec::toFont() const
 {
-    QFont font(family);
+    QFont font;
+    font.setFamilies(FontTable::families(family));
     font.setPixelSize(std::max(1, pixelHeight));
     font.setBold(style & 1);
     font.setItalic(style & 2);

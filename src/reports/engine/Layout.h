@@ -14,11 +14,12 @@ namespace Reports {
 // Font of a text object. Sizes are pixels at 96 dpi.
 struct FontSpec
 {
-    QString family = QStringLiteral("Arial");
+    QString family = QStringLiteral("Arial"); // as the template names it
     int pixelHeight = 13;
     int style = 0; // 1 bold, 2 italic, 4 underline, 8 strike-out
     QColor color = Qt::black;
 
+    // The font that lays out and paints the text: the family through FontTable.
     QFont toFont() const;
 };
 
