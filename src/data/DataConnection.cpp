@@ -5,8 +5,9 @@
 
 #include <algorithm>
 
-DataConnection::DataConnection(const QString &alias)
+DataConnection::DataConnection(const QString &alias, const QString &description)
     : m_alias(alias)
+    , m_description(description)
 {}
 
 DataConnection::~DataConnection()
@@ -18,6 +19,7 @@ DataConnection::~DataConnection()
 void DataConnection::setParameters(const fb::ConnectionParameters &parameters)
 {
     m_parameters = parameters;
+    m_openingFailure.reset();
 }
 
 void DataConnection::open()
@@ -25,6 +27,7 @@ void DataConnection::open()
     if (m_connection.isOpen())
         return;
     m_connection.open(m_parameters);
+    m_openingFailure.reset();
     ++m_generation;
 }
 
@@ -52,8 +55,15 @@ bool DataConnection::isOpen() const
 
 fb::Connection &DataConnection::connection()
 {
-    if (!m_connection.isOpen())
-        throw fb::Error(QStringLiteral("Veri tabanı bağlantısı açık değil (%1).").arg(m_alias));
+    if (!m_connection.isOpen()) {
+        if (m_openingFailure)
+            throw *m_openingFailure;
+        if (m_parameters.database.isEmpty())
+            throw fb::Error(
+                QStringLiteral("Veri tabanı bağlantısı açık değil: %1.").arg(m_description));
+        throw fb::Error(QStringLiteral("Veri tabanı bağlantısı açık değil: %1 (%2).")
+                            .arg(m_description, m_parameters.database));
+    }
     return m_connection;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "fb/Connection.h"
+#include "fb/Error.h"
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 class Dataset;
@@ -14,17 +16,25 @@ class Dataset;
 class DataConnection
 {
 public:
-    // `alias` names the connection in messages; stored connection aliases do not exist here.
-    explicit DataConnection(const QString &alias);
+    // `alias` is the connection's internal name, never shown to the user (stored connection
+    // aliases do not exist here); `description` says in Turkish what it connects to ("firma
+    // veri tabanı"), for the messages the user reads.
+    DataConnection(const QString &alias, const QString &description);
     ~DataConnection();
     DataConnection(const DataConnection &) = delete;
     DataConnection &operator=(const DataConnection &) = delete;
 
     const QString &alias() const { return m_alias; }
+    const QString &description() const { return m_description; }
+    // Also forgets an opening failure kept for the previous parameters.
     void setParameters(const fb::ConnectionParameters &parameters);
     const fb::ConnectionParameters &parameters() const { return m_parameters; }
 
     void open();
+    // Keeps the error that stopped the last opening, as explained to the user: until the
+    // connection opens, every use throws it again instead of a bare "not open", so that a later
+    // action tells what to mend, as the failed opening did.
+    void keepOpeningFailure(const fb::Error &error) { m_openingFailure = error; }
     // Closes every dataset, commits pending work and detaches; when the commit fails the
     // connection stays open and usable.
     void close();
@@ -44,7 +54,9 @@ private:
     void detach(Dataset *dataset);
 
     QString m_alias;
+    QString m_description;
     fb::ConnectionParameters m_parameters;
+    std::optional<fb::Error> m_openingFailure;
     fb::Connection m_connection;
     std::vector<Dataset *> m_datasets; // Not owned.
     int m_generation = 0;

@@ -17,7 +17,8 @@ public:
     explicit TFrm_DataModule(QObject *parent = nullptr);
     ~TFrm_DataModule() override;
 
-    DataConnection Database{QStringLiteral("Tarnel_Pelvora_103")};
+    DataConnection Database{QStringLiteral("Tarnel_Pelvora_103"),
+                            QStringLiteral("firma veri tabanı")};
 
     Dataset Tbl_Kredi_Karti{Database, QStringLiteral("Tbl_Kredi_Karti"), this};
     DataSource Ds_Kredi_Karti{Tbl_Kredi_Karti, this};

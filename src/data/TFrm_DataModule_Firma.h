@@ -16,7 +16,8 @@ public:
     explicit TFrm_DataModule_Firma(QObject *parent = nullptr);
     ~TFrm_DataModule_Firma() override;
 
-    DataConnection IBDatabase{QStringLiteral("Tarnel_Pelvora_Firma_103")};
+    DataConnection IBDatabase{QStringLiteral("Tarnel_Pelvora_Firma_103"),
+                              QStringLiteral("firma kayıt veri tabanı")};
 
     Dataset Tbl_Firmalar{IBDatabase, QStringLiteral("Tbl_Firmalar"), this};
     DataSource Ds_Firmalar{Tbl_Firmalar, this};
