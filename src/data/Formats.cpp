@@ -1,7 +1,99 @@
 #include "Formats.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
+#include <private/qlocale_p.h>
+
+namespace {
+
+const QString shortDate = QStringLiteral("dd.MM.yyyy");
+const QString longTime = QStringLiteral("HH:mm:ss");
+const QString shortTime = QStringLiteral("HH:mm");
+
+// The process's system locale: the fixed formats, separators and Turkish names; every other
+// query is left unanswered, so that Qt takes the Turkish locale's data (fallbackLocale()).
+// Qt's own file dialog, date editors and calendar read the system locale, which otherwise
+// follows the machine's LANG; the Turkish locale itself writes "5.03.2023" and a time zone
+// after the long time.
+class ProgramLocale final : public QSystemLocale
+{
+public:
+    QLocale fallbackLocale() const override { return m_turkish; }
+
+    QVariant query(QueryType type, QVariant in) const override
+    {
+        switch (type) {
+        case LanguageId:
+            return uint(QLocale::Turkish);
+        case TerritoryId:
+            return uint(QLocale::Turkey);
+        case ScriptId:
+            return uint(QLocale::LatinScript);
+        case DecimalPoint:
+            return QStringLiteral(",");
+        case GroupSeparator:
+            return QStringLiteral(".");
+        case ZeroDigit:
+            return QStringLiteral("0");
+        case NegativeSign:
+            return QStringLiteral("-");
+        case PositiveSign:
+            return QStringLiteral("+");
+        case DateFormatShort:
+            return shortDate;
+        case DateFormatLong:
+            return m_turkish.dateFormat(QLocale::LongFormat);
+        case TimeFormatShort:
+            return shortTime;
+        case TimeFormatLong:
+            return longTime;
+        case DateTimeFormatShort:
+            return shortDate + QLatin1Char(' ') + shortTime;
+        case DateTimeFormatLong:
+            return m_turkish.dateFormat(QLocale::LongFormat) + QLatin1Char(' ') + longTime;
+        case DayNameLong:
+            return m_turkish.dayName(in.toInt(), QLocale::LongFormat);
+        case DayNameShort:
+            return m_turkish.dayName(in.toInt(), QLocale::ShortFormat);
+        case DayNameNarrow:
+            return m_turkish.dayName(in.toInt(), QLocale::NarrowFormat);
+        case StandaloneDayNameLong:
+            return m_turkish.standaloneDayName(in.toInt(), QLocale::LongFormat);
+        case StandaloneDayNameShort:
+            return m_turkish.standaloneDayName(in.toInt(), QLocale::ShortFormat);
+        case StandaloneDayNameNarrow:
+            return m_turkish.standaloneDayName(in.toInt(), QLocale::NarrowFormat);
+        case MonthNameLong:
+            return m_turkish.monthName(in.toInt(), QLocale::LongFormat);
+        case MonthNameShort:
+            return m_turkish.monthName(in.toInt(), QLocale::ShortFormat);
+        case MonthNameNarrow:
+            return m_turkish.monthName(in.toInt(), QLocale::NarrowFormat);
+        case StandaloneMonthNameLong:
+            return m_turkish.standaloneMonthName(in.toInt(), QLocale::LongFormat);
+        case StandaloneMonthNameShort:
+            return m_turkish.standaloneMonthName(in.toInt(), QLocale::ShortFormat);
+        case StandaloneMonthNameNarrow:
+            return m_turkish.standaloneMonthName(in.toInt(), QLocale::NarrowFormat);
+        default:
+            return {};
+        }
+    }
+
+private:
+    // Answers come from this locale's own data, never from the system locale being answered for.
+    const QLocale m_turkish{QLocale::Turkish, QLocale::Turkey};
+};
+
+} // namespace
+
+void Formats::installProgramFormats()
+{
+    // Constructing a QSystemLocale installs it as the process's system locale.
+    static const ProgramLocale programLocale;
+    QLocale::setDefault(QLocale::system());
+}
 
 QString Formats::money(double value)
 {

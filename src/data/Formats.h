@@ -11,6 +11,14 @@
 class Formats
 {
 public:
+    // Makes the fixed formats those of the whole process: the system locale (which Qt's own
+    // dialogs and editors read) and the default locale (QLocale()) both give "." between
+    // thousands, "," as the decimal separator, "dd.MM.yyyy", "HH:mm:ss" and "HH:mm", with Turkish
+    // day and month names; everything else is the Turkish locale's. Call it once at start, before
+    // other threads and before the windows that should show the formats; calling it again
+    // changes nothing.
+    static void installProgramFormats();
+
     static QString money(double value);
     static QString date(const QDate &date);
     static QString time(const QTime &time, bool withSeconds = true);

@@ -1,19 +1,38 @@
 #include "data/Formats.h"
+#include "support/TestFolder.h"
 
+#include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QFile>
+#include <QFileSystemModel>
 #include <QTest>
+#include <QTimeEdit>
 
-// The program's fixed number and date formats, whatever the system locale.
+// The program's fixed number and date formats, whatever the system locale. CTest runs this
+// test a second time under an English LANG.
 class TestFormats : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+
     void money_data();
     void money();
     void parseMoney_data();
     void parseMoney();
     void dates();
+    void processLocalesGiveTheProgramFormats_data();
+    void processLocalesGiveTheProgramFormats();
+    void qtEditorsAndFileListShowTheProgramFormats();
 };
+
+void TestFormats::initTestCase()
+{
+    // After the application exists, as the main window does it; twice, as a second call may.
+    Formats::installProgramFormats();
+    Formats::installProgramFormats();
+}
 
 void TestFormats::money_data()
 {
@@ -72,5 +91,70 @@ void TestFormats::dates()
     QCOMPARE(Formats::parseDate("2023-03-05"), std::optional<QDate>());
 }
 
-QTEST_APPLESS_MAIN(TestFormats)
+void TestFormats::processLocalesGiveTheProgramFormats_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("default locale, as the program's own code reads it") << QLocale();
+    QTest::newRow("system locale, as Qt's dialogs read it") << QLocale::system();
+}
+
+void TestFormats::processLocalesGiveTheProgramFormats()
+{
+    QFETCH(QLocale, locale);
+    const QDate date(2023, 3, 5);
+    const QTime time(9, 5, 7);
+
+    QCOMPARE(locale.toString(1234.5, 'f', 2), QString("1.234,50"));
+    QCOMPARE(locale.toString(-1234567), QString("-1.234.567"));
+    QCOMPARE(locale.toDouble("1.234,5"), 1234.5);
+    QCOMPARE(locale.decimalPoint(), QString(","));
+    QCOMPARE(locale.groupSeparator(), QString("."));
+
+    // The Turkish locale itself writes "5.03.2023" and a time zone after the long time.
+    QCOMPARE(locale.dateFormat(QLocale::ShortFormat), QString("dd.MM.yyyy"));
+    QCOMPARE(locale.toString(date, QLocale::ShortFormat), QString("05.03.2023"));
+    QCOMPARE(locale.timeFormat(QLocale::LongFormat), QString("HH:mm:ss"));
+    QCOMPARE(locale.toString(time, QLocale::LongFormat), QString("09:05:07"));
+    QCOMPARE(locale.toString(time, QLocale::ShortFormat), QString("09:05"));
+    QCOMPARE(locale.toString(QDateTime(date, time), QLocale::ShortFormat),
+             QString("05.03.2023 09:05"));
+    QCOMPARE(locale.toDate("05.03.2023", QLocale::ShortFormat), date);
+
+    // Turkish names, from the locale and inside formats; the long date stays Turkish.
+    QCOMPARE(locale.monthName(8), QString("Ağustos"));
+    QCOMPARE(locale.standaloneMonthName(3, QLocale::ShortFormat), QString("Mar"));
+    QCOMPARE(locale.dayName(1), QString("Pazartesi"));
+    QCOMPARE(locale.toString(date, QLocale::LongFormat), QString("5 Mart 2023 Pazar"));
+    QCOMPARE(locale.toString(date, "dddd d MMMM"), QString("Pazar 5 Mart"));
+    QCOMPARE(locale.language(), QLocale::Turkish);
+    QCOMPARE(locale.firstDayOfWeek(), Qt::Monday);
+}
+
+void TestFormats::qtEditorsAndFileListShowTheProgramFormats()
+{
+    // Editors made with Qt's defaults, as a dialog of Qt's own makes them.
+    const QDateEdit dateEdit(QDate(2023, 3, 5));
+    QCOMPARE(dateEdit.displayFormat(), QString("dd.MM.yyyy"));
+    QCOMPARE(dateEdit.text(), QString("05.03.2023"));
+    const QDateTimeEdit dateTimeEdit(QDateTime(QDate(2023, 3, 5), QTime(9, 5, 7)));
+    QCOMPARE(dateTimeEdit.text(), QString("05.03.2023 09:05"));
+    const QTimeEdit timeEdit(QTime(9, 5, 7));
+    QCOMPARE(timeEdit.text(), QString("09:05"));
+
+    // The date column of the file dialog's list.
+    TestFolder folder;
+    const QString path = folder.file("ekstre.csv");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.setFileTime(QDateTime(QDate(2023, 3, 5), QTime(9, 5, 7)),
+                             QFileDevice::FileModificationTime));
+    file.close();
+    QFileSystemModel files;
+    files.setRootPath(folder.path());
+    QTRY_VERIFY(files.index(path).isValid());
+    const QModelIndex modified = files.index(path).siblingAtColumn(3);
+    QTRY_COMPARE(files.data(modified).toString(), QString("05.03.2023 09:05"));
+}
+
+QTEST_MAIN(TestFormats)
 #include "tst_formats.moc"
