@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QTextStream>
+#include <optional>
 #include <termios.h>
 #include <unistd.h>
 
@@ -40,6 +41,42 @@ const QString commandsHelp = QStringLiteral(
     "\n"
     "Ayrıntılar için: pelvora-cli KOMUT --help\n");
 
+const QString templateHelp = QStringLiteral(
+    "Kullanım: pelvora-cli sablon ŞABLON.fr3 --cikti DOSYA [--veri AD=DOSYA.csv ...]\n"
+    "                          [--degisken AD=DEĞER ...]\n"
+    "\n"
+    "Bir rapor şablonunu CSV verileriyle hazırlayıp bir dosyaya yazar.\n"
+    "\n"
+    "Seçenekler:\n"
+    "  --cikti DOSYA          Yazılacak dosya; biçimi uzantısından anlaşılır: .pdf .html .xls\n"
+    "                         .csv .txt .png .jpg .bmp .tif\n"
+    "  --veri AD=DOSYA.csv    Şablonun AD adlı veri kümesi: ilk satır alan adları, alanlar\n"
+    "                         arasında \";\", UTF-8 ya da Windows-1254; \"1.234,50\" sayı,\n"
+    "                         \"05.03.2023\" tarih olarak okunur. Birden çok verilebilir.\n"
+    "  --degisken AD=DEĞER    Şablonun AD adlı değişkeni. Birden çok verilebilir.\n"
+    "  -h, --help             Bu yardımı gösterir.\n");
+
+bool isHelpOption(const QString &word)
+{
+    return word == QLatin1String("--help") || word == QLatin1String("-h") ||
+           word == QLatin1String("-?");
+}
+
+// The template command reads its own words; help is asked for wherever an option may stand,
+// not as the value of --cikti, --veri or --degisken.
+bool asksForHelp(const QStringList &words)
+{
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString &word = words.at(i);
+        if (isHelpOption(word))
+            return true;
+        if (word == QLatin1String("--cikti") || word == QLatin1String("--veri") ||
+            word == QLatin1String("--degisken"))
+            ++i;
+    }
+    return false;
+}
+
 // Asks for a password on the terminal without echoing it.
 QString askPassword(QTextStream &out, const QString &prompt)
 {
@@ -54,6 +91,49 @@ QString askPassword(QTextStream &out, const QString &prompt)
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     out << '\n' << Qt::flush;
     return line;
+}
+
+// Column lengths of the registry, in characters.
+constexpr qsizetype codeLength = 50;      // FIRMA_TANIM.FIRMA_KODU
+constexpr qsizetype titleLength = 250;    // FIRMA_TANIM.UNVANI
+constexpr qsizetype userNameLength = 100; // KULLANICI.KULLANICI_ADI
+
+std::optional<QString> lengthProblem(const QString &text, qsizetype maxLength)
+{
+    if (text.toUcs4().size() > maxLength)
+        return QStringLiteral("en çok %1 karakter olabilir").arg(maxLength);
+    return std::nullopt;
+}
+
+// Why a company code, user name or password given to init could never be typed into the login
+// window as it would be stored, or nothing. The login compares the three exactly as typed and
+// does nothing with an empty field.
+std::optional<QString> typedFieldProblem(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("boş bırakılamaz: giriş penceresi boş alanla giriş yapmaz");
+    for (const QChar character : text)
+        if (character.category() == QChar::Other_Control)
+            return QStringLiteral("satır sonu ya da sekme gibi denetim karakterleri içeremez: "
+                                  "bunlar giriş penceresinde yazılamaz");
+    // A terminal or a script may hand over "İ" as "I" and a combining dot; the keyboard types
+    // the single letter, which the exact comparison of the login does not match.
+    if (text != text.normalized(QString::NormalizationForm_C))
+        return QStringLiteral("ayrışık yazılmış harf içeriyor (örneğin I ile ayrı bir üst nokta): "
+                              "giriş penceresinde klavyeyle yazılan harfle eşleşmez");
+    return std::nullopt;
+}
+
+// As typedFieldProblem for a company code or user name, which also fits its column and has no
+// blank at either end (a password may).
+std::optional<QString> nameProblem(const QString &text, qsizetype maxLength)
+{
+    if (const std::optional<QString> problem = typedFieldProblem(text))
+        return problem;
+    if (text != text.trimmed())
+        return QStringLiteral("başında ya da sonunda boşluk olamaz: giriş penceresi yazılanı "
+                              "harfi harfine karşılaştırır");
+    return lengthProblem(text, maxLength);
 }
 
 struct Common
@@ -90,22 +170,24 @@ struct Common
     }
 };
 
-// Parses the arguments of one command; false with a message when they are wrong.
-bool parse(Common &common, const QStringList &arguments, QTextStream &out, QTextStream &err)
+// Parses the arguments of one command. Nothing when the command is to run; otherwise the exit
+// code after what was printed: 0 for the help asked for, 2 with a message for wrong arguments.
+std::optional<int> parse(Common &common, const QStringList &arguments, QTextStream &out,
+                         QTextStream &err)
 {
     if (!common.parser.parse(arguments)) {
         err << common.parser.errorText() << '\n';
-        return false;
+        return 2;
     }
     if (common.parser.isSet(QStringLiteral("help"))) {
         out << common.parser.helpText();
-        return false;
+        return 0;
     }
     if (common.parser.positionalArguments().size() != 2) {
         err << "Veri klasörü belirtilmedi.\n" << common.parser.helpText();
-        return false;
+        return 2;
     }
-    return true;
+    return std::nullopt;
 }
 
 // The company named by --firma, or the first company of the folder.
@@ -138,30 +220,36 @@ int init(const QStringList &arguments, QTextStream &out, QTextStream &err)
                                                      "yazdırılır."),
                                       QStringLiteral("ŞİFRE"));
     common.parser.addOptions({code, title, userName, password});
-    if (!parse(common, arguments, out, err))
-        return 2;
+    if (const std::optional<int> exitCode = parse(common, arguments, out, err))
+        return *exitCode;
     const QCommandLineParser &parser = common.parser;
-    for (const QCommandLineOption &required : {code, userName}) {
-        if (parser.value(required).trimmed().isEmpty()) {
-            err << QStringLiteral("--%1 boş bırakılamaz.\n").arg(required.names().constFirst());
-            return 2;
-        }
-    }
-
     DataFolder::FirstCompany company{parser.value(code), parser.value(title),
                                      parser.value(userName), parser.value(password)};
+    const auto refuse = [&err](const QString &label, const std::optional<QString> &problem) {
+        if (problem)
+            err << label << ' ' << *problem << ".\n";
+        return problem.has_value();
+    };
+    if (refuse(QStringLiteral("--firma"), nameProblem(company.code, codeLength)) ||
+        refuse(QStringLiteral("--unvan"), lengthProblem(company.title, titleLength)) ||
+        refuse(QStringLiteral("--kullanici"), nameProblem(company.userName, userNameLength)))
+        return 2;
+
     bool generated = false;
-    if (!parser.isSet(password)) {
-        if (isatty(STDIN_FILENO)) {
-            company.password = askPassword(out, QStringLiteral("Yönetici şifresi: "));
-            if (askPassword(out, QStringLiteral("Şifre (tekrar): ")) != company.password) {
-                err << "Şifreler aynı değil.\n";
-                return 2;
-            }
-        } else {
-            company.password = PasswordHash::generate();
-            generated = true;
+    if (parser.isSet(password)) {
+        if (refuse(QStringLiteral("--sifre"), typedFieldProblem(company.password)))
+            return 2;
+    } else if (isatty(STDIN_FILENO)) {
+        company.password = askPassword(out, QStringLiteral("Yönetici şifresi: "));
+        if (refuse(QStringLiteral("Yönetici şifresi"), typedFieldProblem(company.password)))
+            return 2;
+        if (askPassword(out, QStringLiteral("Şifre (tekrar): ")) != company.password) {
+            err << "Şifreler aynı değil.\n";
+            return 2;
         }
+    } else {
+        company.password = PasswordHash::generate();
+        generated = true;
     }
     const QString folder = parser.positionalArguments().at(1);
     DataFolder::create(folder, company, common.connection());
@@ -191,8 +279,8 @@ int demo(const QStringList &arguments, QTextStream &out, QTextStream &err)
         QStringLiteral("Rastgele sayı tohumu; aynı tohum aynı veriyi verir."), QStringLiteral("S"),
         QStringLiteral("1"));
     common.parser.addOptions({code, cards, movements, seed});
-    if (!parse(common, arguments, out, err))
-        return 2;
+    if (const std::optional<int> exitCode = parse(common, arguments, out, err))
+        return *exitCode;
     const QCommandLineParser &parser = common.parser;
 
     DemoData::Options options;
@@ -246,8 +334,8 @@ int cardTotals(const QStringList &arguments, QTextStream &out, QTextStream &err)
                                   QStringLiteral("Firmanın kodu (varsayılan: ilk firma)."),
                                   QStringLiteral("KOD"));
     common.parser.addOption(code);
-    if (!parse(common, arguments, out, err))
-        return 2;
+    if (const std::optional<int> exitCode = parse(common, arguments, out, err))
+        return *exitCode;
     const ConnectionSettings connection = common.connection();
     const DataFolder folder(common.parser.positionalArguments().at(1));
     const DataFolder::Company company = findCompany(folder, connection, common.parser.value(code));
@@ -311,17 +399,27 @@ int Cli::run(const QStringList &arguments, QTextStream &out, QTextStream &err)
             return CliStatements::statementTable(arguments, out, err);
         if (command == QLatin1String("uyari"))
             return CliStatements::warnings(arguments, out, err);
-        if (command == QLatin1String("sablon"))
+        if (command == QLatin1String("sablon")) {
+            if (asksForHelp(arguments.mid(2))) {
+                out << templateHelp;
+                return 0;
+            }
             return Reports::runTemplateCommand(arguments.mid(2), out, err);
+        }
     } catch (const fb::Error &error) {
         err << error.displayText() << '\n';
+        if (!error.detail().isEmpty())
+            err << error.detail() << '\n';
         return 1;
     }
-    const bool askedForHelp =
-        command.isEmpty() || command == QLatin1String("--help") || command == QLatin1String("-h");
-    if (!askedForHelp)
+    const QString usage = QStringLiteral("Kullanım: pelvora-cli KOMUT KLASÖR [seçenekler]\n\n");
+    if (isHelpOption(command)) {
+        out << usage << commandsHelp;
+        return 0;
+    }
+    // No command, or one this program does not know: a usage error.
+    if (!command.isEmpty())
         err << QStringLiteral("Bilinmeyen komut: %1\n\n").arg(command);
-    (askedForHelp ? out : err) << "Kullanım: pelvora-cli KOMUT KLASÖR [seçenekler]\n\n"
-                               << commandsHelp;
-    return askedForHelp ? 0 : 2;
+    err << usage << commandsHelp;
+    return 2;
 }

@@ -31,6 +31,10 @@ private slots:
     void terminationSignalStopsALongCommand();
     void badInputGetsATurkishMessage_data();
     void badInputGetsATurkishMessage();
+    void helpAndUsage_data();
+    void helpAndUsage();
+    void initRefusesALoginThatCannotBeTyped_data();
+    void initRefusesALoginThatCannotBeTyped();
 
 private:
     struct Run
@@ -283,6 +287,86 @@ void TestCli::badInputGetsATurkishMessage()
     const Run run = cli(arguments);
     QVERIFY(run.exitCode != 0);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
+}
+
+void TestCli::helpAndUsage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("onStdout"); // where the text goes
+    QTest::addColumn<QString>("text");
+    // A usage error, as for any command line that names nothing to do.
+    QTest::newRow("no arguments") << QStringList{} << 2 << false << "Kullanım: pelvora-cli KOMUT";
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << true << "Kullanım: pelvora-cli KOMUT";
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << true << "Kullanım: pelvora-cli KOMUT";
+    // Each command's own help names an option only that command has; no folder is needed.
+    QTest::newRow("init --help") << QStringList{"init", "--help"} << 0 << true << "--sifre";
+    QTest::newRow("demo -h") << QStringList{"demo", "-h"} << 0 << true << "--hareket";
+    QTest::newRow("kartlar --help")
+        << QStringList{"kartlar", "x", "--help"} << 0 << true << "--firma";
+    QTest::newRow("ekstre -h") << QStringList{"ekstre", "-h"} << 0 << true << "--sadece-asil";
+    QTest::newRow("uyari --help") << QStringList{"uyari", "--help"} << 0 << true << "--bicim";
+    QTest::newRow("sablon --help") << QStringList{"sablon", "--help"} << 0 << true << "--cikti";
+    QTest::newRow("sablon -h after the template")
+        << QStringList{"sablon", "rapor.fr3", "-h"} << 0 << true << "--degisken";
+    // A file named like the option is the output file, not a request for help.
+    QTest::newRow("sablon with --cikti -h") << QStringList{"sablon", "rapor.fr3", "--cikti", "-h"}
+                                            << 2 << false << "Çıktı biçimi tanınmadı: -h";
+}
+
+void TestCli::helpAndUsage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(bool, onStdout);
+    QFETCH(QString, text);
+    const Run run = cli(arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2((onStdout ? run.out : run.err).contains(text), qPrintable(run.out + run.err));
+    if (!onStdout)
+        QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
+}
+
+void TestCli::initRefusesALoginThatCannotBeTyped_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("message");
+    const QStringList valid{"--firma", "A", "--kullanici", "ADMIN", "--sifre", "gizli"};
+    const auto with = [&valid](const QString &option, const QString &value) {
+        QStringList options = valid;
+        options[options.indexOf(option) + 1] = value;
+        return options;
+    };
+    // The login does nothing with an empty field.
+    QTest::newRow("empty password") << with("--sifre", "") << "--sifre boş bırakılamaz";
+    QTest::newRow("password of blanks") << with("--sifre", "   ") << "--sifre boş bırakılamaz";
+    QTest::newRow("empty user name") << with("--kullanici", "") << "--kullanici boş bırakılamaz";
+    // The login compares exactly what is typed into a one-line field.
+    QTest::newRow("user name ending in a blank")
+        << with("--kullanici", "ADMIN ") << "--kullanici başında ya da sonunda boşluk olamaz";
+    QTest::newRow("company code starting with a blank")
+        << with("--firma", " A") << "--firma başında ya da sonunda boşluk olamaz";
+    QTest::newRow("password with a tab")
+        << with("--sifre", "giz\tli") << "--sifre satır sonu ya da sekme gibi denetim";
+    QTest::newRow("user name with a line break")
+        << with("--kullanici", "AD\nMIN") << "--kullanici satır sonu ya da sekme gibi denetim";
+    QTest::newRow("user name with a decomposed İ")
+        << with("--kullanici", "ALI\u0307") << "--kullanici ayrışık yazılmış harf içeriyor";
+    // Longer than the registry's column: refused before anything is made.
+    QTest::newRow("user name of 101 characters")
+        << with("--kullanici", QString(101, 'A')) << "--kullanici en çok 100 karakter olabilir";
+}
+
+void TestCli::initRefusesALoginThatCannotBeTyped()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, message);
+    TestFolder folder;
+    const QString path = folder.file("veri");
+    const Run run = cli(QStringList{"init", path} + options);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY2(!QFileInfo::exists(path), "init made the folder before refusing");
 }
 
 QTEST_GUILESS_MAIN(TestCli)
