@@ -5,6 +5,7 @@
 #include <QVariant>
 
 class DataConnection;
+class Settings;
 class TFrm_DataModule_Firma;
 struct ConnectionSettings;
 
@@ -30,10 +31,21 @@ public:
         Accepted,      // Tbl_Firmalar is on the company and Tbl_Kullanicilar on the user
     };
 
+    // The company chosen by check(): what opening its database needs.
+    struct ChosenCompany
+    {
+        QString code;
+        QString stem; // DATA_YOL: the file stem of its database
+    };
+
     explicit Login(TFrm_DataModule_Firma &registry);
 
-    // Closes the registry connection, points it at FIRMA.FDB in the data folder and opens it.
-    void openRegistry(const QString &dataFolder, const ConnectionSettings &connection);
+    // Closes the registry connection, points it at FIRMA.FDB in the data folder (as read from
+    // `settings`) and opens it with the settings' connection user. When the folder is not set
+    // or the database does not open, throws fb::Error with a sentence naming the database file
+    // and the settings file its folder comes from, the engine's text as the detail; the
+    // registry keeps that error, so that a later use of it reports the same.
+    void openRegistry(const QString &dataFolder, const Settings &settings);
     // Opens Tbl_Firmalar and returns every company code in the order the database gives them.
     QStringList companyCodes();
 
@@ -42,13 +54,14 @@ public:
     // checks the password against the user's stored hash. A password still stored as typed (an
     // older database) is accepted when equal and replaced by its hash, committed at once.
     Result check(const Credentials &typed);
-    // DATA_YOL of the chosen company (Tbl_Firmalar's current row): its database's file stem.
-    QString companyStem() const;
+    // The chosen company, Tbl_Firmalar's current row: its code and DATA_YOL.
+    ChosenCompany companyStem() const;
 
-    // Closes the company connection, points it at the stem's database in the data folder and
-    // opens it.
-    static void openCompany(DataConnection &company, const QString &dataFolder, const QString &stem,
-                            const ConnectionSettings &connection);
+    // Closes the company connection, points it at the company's database in the data folder and
+    // opens it. When it does not open, throws fb::Error with a sentence naming the company code,
+    // the database file and what to check, the engine's text as the detail.
+    static void openCompany(DataConnection &company, const QString &dataFolder,
+                            const ChosenCompany &chosen, const ConnectionSettings &connection);
 
 private:
     void replaceByHash(const QVariant &userId, const QString &password);

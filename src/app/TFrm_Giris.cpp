@@ -194,7 +194,7 @@ void TFrm_Giris::fillOnShow()
     m_program.setDataFolder(settings.dataFolder());
     Login login(m_program.registry());
     const bool opened = ActionGuard::run(this, [&] {
-        login.openRegistry(m_program.dataFolder(), settings.connection());
+        login.openRegistry(m_program.dataFolder(), settings);
         Cmb_Firma_Kodu->addItems(login.companyCodes());
     });
     // Filling the list selects its first code; the box starts with the remembered one or empty.

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <unistd.h>
 
 // The login window on a real data folder: a registry with two companies, ABC with its database
 // and DEF whose database file is missing, the user ALİ with a hashed password and VELİ with a
@@ -57,6 +58,11 @@ private slots:
     void enterLogsIn();
     void cancelEndsWithoutMainWindow_data();
     void cancelEndsWithoutMainWindow();
+    void registryFailureNamesTheFilesToCheck_data();
+    void registryFailureNamesTheFilesToCheck();
+    void companyDatabaseFailureNamesTheCompanyAndFile_data();
+    void companyDatabaseFailureNamesTheCompanyAndFile();
+    void unopenedConnectionNamesWhatItConnectsTo();
 
 private:
     QString settingsFile(const QString &name) const { return m_settings + '/' + name; }
@@ -612,6 +618,151 @@ void TestLogin::cancelEndsWithoutMainWindow()
     QCOMPARE(m_window->result(), int(QDialog::Rejected));
     QVERIFY(messages.isEmpty());
     verifyNotLoggedIn();
+}
+
+void TestLogin::registryFailureNamesTheFilesToCheck_data()
+{
+    QTest::addColumn<QString>("databaseSettings"); // Db_Ayar.ini, {data} the data folder
+    QTest::addColumn<QString>("registryFile");     // what becomes of FIRMA.FDB
+    QTest::addColumn<QStringList>("named");        // in the text; {data}, {settings} the folders
+    QTest::addColumn<bool>("engineDetail");        // the engine's text as the detail, or none
+
+    const QString folder = "[DB_YOL]\nVeri Tabani Yol=%1\n";
+    const QString setting = "{settings}/Db_Ayar.ini dosyasının [DB_YOL] bölümündeki \"Veri "
+                            "Tabani Yol\" anahtarı";
+    QTest::newRow("settings file missing")
+        << QString() << "kept" << QStringList{"ayar dosyası {settings}/Db_Ayar.ini yok"} << false;
+    QTest::newRow("data folder key missing") << "[DB_YOL]\n"
+                                             << "kept" << QStringList{setting + " yok"} << false;
+    QTest::newRow("data folder key empty")
+        << folder.arg("") << "kept" << QStringList{setting + " boş"} << false;
+    QTest::newRow("data folder missing")
+        << folder.arg("{data}/yok") << "kept"
+        << QStringList{"Firma kayıt veri tabanı {data}/yok/FIRMA.FDB açılamadı",
+                       "{data}/yok klasörü yok", setting}
+        << true;
+    QTest::newRow("FIRMA.FDB missing")
+        << folder.arg("{data}") << "removed"
+        << QStringList{"{data}/FIRMA.FDB açılamadı", "klasörde FIRMA.FDB yok", setting} << true;
+    QTest::newRow("FIRMA.FDB not a database")
+        << folder.arg("{data}") << "not a database"
+        << QStringList{"{data}/FIRMA.FDB açılamadı", "sağlam bir veri tabanı", setting} << true;
+    QTest::newRow("FIRMA.FDB unreadable")
+        << folder.arg("{data}") << "unreadable"
+        << QStringList{"{data}/FIRMA.FDB açılamadı", "izinlerini denetleyin", setting} << true;
+    // Nothing listens on port 1 of this machine: the connection is refused at once.
+    QTest::newRow("server that does not answer")
+        << folder.arg("inet://127.0.0.1:1/{data}") << "kept"
+        << QStringList{"inet://127.0.0.1:1/{data}/FIRMA.FDB açılamadı", "sunucusunun çalıştığını",
+                       "{settings}/Db_Ayar.ini dosyasının [BAGLANTI] bölümündeki",
+                       "[DB_YOL] bölümündeki \"Veri Tabani Yol\" anahtarını"}
+        << true;
+}
+
+// The failure is shown when the window opens and again at every "Tamam", as one sentence naming
+// the files to check; the engine's own words are the detail, the connection's internal name
+// appears nowhere.
+void TestLogin::registryFailureNamesTheFilesToCheck()
+{
+    QFETCH(QString, databaseSettings);
+    QFETCH(QString, registryFile);
+    QFETCH(QStringList, named);
+    QFETCH(bool, engineDetail);
+    const QString registry = m_data + "/FIRMA.FDB";
+    if (registryFile == "removed") {
+        QVERIFY(QFile::remove(registry));
+    } else if (registryFile == "not a database") {
+        QVERIFY(QFile::remove(registry));
+        writeFile(registry, QString(4096, QChar('x')));
+    } else if (registryFile == "unreadable") {
+        if (geteuid() == 0)
+            QSKIP("file permissions do not stop the superuser");
+        QVERIFY(QFile::setPermissions(registry, QFileDevice::Permissions()));
+    }
+    if (databaseSettings.isNull())
+        QVERIFY(QFile::remove(settingsFile("Db_Ayar.ini")));
+    else
+        writeFile(settingsFile("Db_Ayar.ini"), QString(databaseSettings).replace("{data}", m_data));
+    named.replaceInStrings("{data}", m_data).replaceInStrings("{settings}", m_settings);
+
+    MessageRecorder messages;
+    openWindow();
+    QCOMPARE(messages.shown().size(), size_t(1));
+    const Messages::Message opening = messages.last();
+    QCOMPARE(opening.kind, Messages::Kind::Failure);
+    for (const QString &text : named)
+        QVERIFY2(opening.text.contains(text), qPrintable(opening.text + "\n" + text));
+    if (engineDetail)
+        QVERIFY2(!opening.detail.isEmpty() && !opening.text.contains(opening.detail),
+                 qPrintable(opening.detail));
+    else
+        QCOMPARE(opening.detail, QString());
+    QCOMPARE(m_window->Cmb_Firma_Kodu->count(), 0);
+
+    messages.clear();
+    fill("ABC", "ALİ", "Gizli1");
+    m_window->Btn_Tamam->click();
+    QCOMPARE(messages.shown().size(), size_t(1));
+    QCOMPARE(messages.last().kind, Messages::Kind::Failure);
+    QCOMPARE(messages.last().text, opening.text);
+    QCOMPARE(messages.last().detail, opening.detail);
+    QVERIFY(m_window->isVisible());
+    for (const QString &shown : {opening.text, opening.detail})
+        QVERIFY2(!shown.contains(m_program->registry().IBDatabase.alias()), qPrintable(shown));
+}
+
+void TestLogin::companyDatabaseFailureNamesTheCompanyAndFile_data()
+{
+    QTest::addColumn<QString>("company");
+    QTest::addColumn<QString>("file"); // the company's database
+    QTest::addColumn<QString>("named");
+    QTest::newRow("DATA_YOL names no file") << "DEF"
+                                            << "2024_01_01_01.FDB"
+                                            << "dosya yok; firma tanımındaki veri dosyası adını "
+                                               "(DATA_YOL: 2024_01_01_01) ve dosyanın {data} veri "
+                                               "klasöründe bulunduğunu denetleyin";
+    QTest::newRow("file not a database") << "ABC" << stem + ".FDB"
+                                         << "sağlam bir firma veri tabanı olduğunu";
+}
+
+void TestLogin::companyDatabaseFailureNamesTheCompanyAndFile()
+{
+    QFETCH(QString, company);
+    QFETCH(QString, file);
+    QFETCH(QString, named);
+    const QString database = m_data + '/' + file;
+    if (QFile::exists(database)) {
+        QVERIFY(QFile::remove(database));
+        writeFile(database, QString(4096, QChar('x')));
+    }
+    MessageRecorder messages;
+    openWindow();
+    fill(company, "ALİ", "Gizli1");
+    m_window->Btn_Tamam->click();
+    QCOMPARE(messages.shown().size(), size_t(1));
+    const Messages::Message &shown = messages.last();
+    QCOMPARE(shown.kind, Messages::Kind::Failure);
+    const QString failed = company + " kodlu firmanın veri tabanı " + database + " açılamadı";
+    QVERIFY2(shown.text.startsWith(failed), qPrintable(shown.text));
+    QVERIFY2(shown.text.contains(QString(named).replace("{data}", m_data)), qPrintable(shown.text));
+    QVERIFY2(!shown.detail.isEmpty() && !shown.text.contains(shown.detail),
+             qPrintable(shown.detail));
+    QVERIFY(!shown.text.contains(m_program->dm().Database.alias()));
+    QVERIFY(m_window->isVisible());
+    verifyNotLoggedIn();
+}
+
+void TestLogin::unopenedConnectionNamesWhatItConnectsTo()
+{
+    m_program->createModules();
+    DataConnection &company = m_program->dm().Database;
+    try {
+        company.connection();
+        QFAIL("a closed connection was handed out");
+    } catch (const fb::Error &error) {
+        QCOMPARE(error.displayText(), QString("Veri tabanı bağlantısı açık değil: firma veri "
+                                              "tabanı."));
+    }
 }
 
 QTEST_MAIN(TestLogin)
