@@ -2,6 +2,8 @@
 
 #include "data/TFrm_DataModule.h"
 #include "ui/ActionGuard.h"
+#include "ui/ColumnFit.h"
+#include "ui/TextMetrics.h"
 
 #include <QAbstractTableModel>
 #include <QCheckBox>
@@ -82,7 +84,7 @@ private:
 };
 
 // A list styled like the program's other grids: whole rows selected, nothing editable,
-// columns sharing the width, tinted even rows.
+// columns as wide as their content sharing the width left over, tinted even rows.
 QTableView *newGrid(QWidget *parent)
 {
     auto *grid = new QTableView(parent);
@@ -99,9 +101,9 @@ QTableView *newGrid(QWidget *parent)
     grid->setTabKeyNavigation(false);
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
-    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    grid->verticalHeader()->setDefaultSectionSize(TextMetrics::lineHeight(grid->font()) + 2);
     grid->horizontalHeader()->setHighlightSections(false);
+    ColumnFit::install(grid);
     return grid;
 }
 

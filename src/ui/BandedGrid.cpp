@@ -1,8 +1,10 @@
 #include "BandedGrid.h"
 
 #include "BandLinks.h"
+#include "ColumnFit.h"
 #include "EditorDelegate.h"
 #include "GridModel.h"
+#include "TextMetrics.h"
 #include "TurkishText.h"
 #include "data/DataSource.h"
 #include "data/Dataset.h"
@@ -19,6 +21,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -154,6 +157,11 @@ public:
 
     void buildViews();
     void updateBandWidths();
+    void updateRowHeights();
+    // Fitting the columns to their content: measuring reads the rows, sharing out only widths.
+    void measureColumns();
+    void measureColumnsLater();
+    void fitColumns();
     void positionPrompt();
     void applyFilters();
 
@@ -186,6 +194,11 @@ public:
     bool m_headerBold = false;
     bool m_syncing = false;
     bool m_editorPending = false;
+    bool m_fit = false;
+    int m_spareColumn = -1;
+    bool m_fitting = false;
+    bool m_measurePending = false;
+    std::vector<int> m_contentWidths; // per column, while fitting to content
     QColor m_evenRows;
     QDate m_today;
 };
@@ -203,12 +216,12 @@ GridHeader::GridHeader(BandedGrid::Private *grid, QWidget *parent)
 
 int GridHeader::captionHeight() const
 {
-    return fontMetrics().height() + 8;
+    return TextMetrics::lineHeight(font()) + 4;
 }
 
 int GridHeader::filterHeight() const
 {
-    return m_grid->m_filterRow ? fontMetrics().height() + 6 : 0;
+    return m_grid->m_filterRow ? TextMetrics::lineHeight(font()) + 2 : 0;
 }
 
 QSize GridHeader::sizeHint() const
@@ -327,7 +340,10 @@ FooterBar::FooterBar(BandedGrid::Private *grid, QTableView *view, QWidget *paren
 
 QSize FooterBar::sizeHint() const
 {
-    return QSize(0, fontMetrics().height() + 8);
+    // Footers may be bold.
+    QFont bold = font();
+    bold.setBold(true);
+    return QSize(0, std::max(TextMetrics::lineHeight(font()), TextMetrics::lineHeight(bold)) + 4);
 }
 
 void FooterBar::paintEvent(QPaintEvent *)
@@ -463,7 +479,6 @@ void BandedGrid::Private::buildViews()
         view->setHorizontalHeader(new GridHeader(this, view));
         view->verticalHeader()->hide();
         view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
         view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -479,6 +494,8 @@ void BandedGrid::Private::buildViews()
         m_footers[band] = new FooterBar(this, view, q);
         layout->addWidget(m_footers[band], 1, band);
         QObject::connect(view->horizontalHeader(), &QHeaderView::sectionResized, q, [this] {
+            if (m_fitting)
+                return;
             updateBandWidths();
             for (FooterBar *footer : m_footers)
                 footer->update();
@@ -508,14 +525,85 @@ void BandedGrid::Private::buildViews()
     // A delegate per view: a view takes every editor its delegate reports as its own.
     for (QTableView *view : m_views) {
         auto *delegate = new EditorDelegate(view);
-        delegate->setFactory([this](QWidget *parent, const QModelIndex &index) -> QWidget * {
-            const GridColumn &declared = column(index.column());
-            return declared.editor ? declared.editor(parent) : nullptr;
+        delegate->setFactory([this](QWidget *parent, const QModelIndex &index) {
+            return GridModel::createEditor(column(index.column()), parent);
         });
         QObject::connect(delegate, &EditorDelegate::moveRequested, q,
                          [this](bool backward) { moveEditor(backward); });
         view->setItemDelegate(delegate);
     }
+    updateRowHeights();
+}
+
+void BandedGrid::Private::updateRowHeights()
+{
+    // Cells keep the marks of accented capitals; an editable grid's cells also take its
+    // editors whole (the cell is one pixel lower than the row: the grid line).
+    const QFont font = q->font();
+    int height = TextMetrics::lineHeight(font) + 2;
+    if (m_editable)
+        height = std::max(height, TextMetrics::editorHeight(font) + 1);
+    for (QTableView *view : m_views)
+        view->verticalHeader()->setDefaultSectionSize(height);
+}
+
+void BandedGrid::Private::measureColumns()
+{
+    m_measurePending = false;
+    if (!m_fit || !m_model)
+        return;
+    m_contentWidths.assign(size_t(m_model->columnCount()), 0);
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        // The arrow of a header drop-down sits at the right end of the caption.
+        const int arrow = this->column(column).headerFilter ? 16 : 0;
+        m_contentWidths[size_t(column)] = ColumnFit::contentWidth(*viewOf(column), column, arrow);
+    }
+    fitColumns();
+}
+
+void BandedGrid::Private::measureColumnsLater()
+{
+    if (!m_fit || m_measurePending)
+        return;
+    m_measurePending = true;
+    QTimer::singleShot(0, q, [this] {
+        if (m_measurePending)
+            measureColumns();
+    });
+}
+
+void BandedGrid::Private::fitColumns()
+{
+    if (!m_fit || !m_model || m_contentWidths.size() != size_t(m_model->columnCount()))
+        return;
+    const QWidget *side = m_vertical->parentWidget();
+    const int available =
+        q->contentsRect().width() - (side->isVisibleTo(q) ? side->sizeHint().width() : 0);
+    // A fixed band keeps room for the others: none of its columns takes over a third of the
+    // grid; no middle column is wider than the middle band's view.
+    std::vector<int> widths = m_contentWidths;
+    std::vector<bool> middle(widths.size(), false);
+    int fixed = 0;
+    for (size_t column = 0; column < widths.size(); ++column) {
+        if (this->column(int(column)).band == GridColumn::Band::Middle) {
+            middle[column] = true;
+            continue;
+        }
+        widths[column] = std::min(widths[column], std::max(available / 3, 1));
+        fixed += widths[column];
+    }
+    for (size_t column = 0; column < widths.size(); ++column)
+        if (middle[column])
+            widths[column] = std::min(widths[column], std::max(available - fixed, 1));
+    widths = ColumnFit::share(widths, available, m_spareColumn, middle);
+    m_fitting = true;
+    for (size_t column = 0; column < widths.size(); ++column)
+        if (widths[column] > 0)
+            viewOf(int(column))->horizontalHeader()->resizeSection(int(column), widths[column]);
+    m_fitting = false;
+    updateBandWidths();
+    for (FooterBar *footer : m_footers)
+        footer->update();
 }
 
 void BandedGrid::Private::updateBandWidths()
@@ -713,7 +801,7 @@ void BandedGrid::setDataSource(DataSource &source, std::vector<GridColumn> colum
             header->setSectionHidden(column, !declared.visible || int(declared.band) != band);
             header->resizeSection(column, declared.width);
         }
-        if (band == int(GridColumn::Band::Middle) && d->m_stretch)
+        if (band == int(GridColumn::Band::Middle) && d->m_stretch && !d->m_fit)
             header->setSectionResizeMode(QHeaderView::Stretch);
         QObject::connect(header, &QHeaderView::sectionClicked, this,
                          [this](int column) { d->headerClicked(column); });
@@ -749,10 +837,19 @@ void BandedGrid::setDataSource(DataSource &source, std::vector<GridColumn> colum
     });
     QObject::connect(d->m_model, &QAbstractItemModel::modelReset, this,
                      [this] { d->syncCurrentFromDataset(d->m_source->dataset().currentRow()); });
+    // Fitted widths follow a reset at once, and later changes of rows or values at the next
+    // turn of the event loop, once for a whole burst of them.
+    QObject::connect(d->m_model, &QAbstractItemModel::modelReset, this,
+                     [this] { d->measureColumns(); });
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        QObject::connect(d->m_model, signal, this, [this] { d->measureColumnsLater(); });
+    QObject::connect(d->m_model, &QAbstractItemModel::dataChanged, this,
+                     [this] { d->measureColumnsLater(); });
     d->updateBandWidths();
     setHeaderBold(d->m_headerBold);
     setEvenRowColor(d->m_evenRows);
     d->syncCurrentFromDataset(source.dataset().currentRow());
+    d->measureColumns();
 }
 
 DataSource *BandedGrid::dataSource() const
@@ -837,13 +934,34 @@ void BandedGrid::setHeaderBold(bool bold)
         view->horizontalHeader()->setFont(font);
     }
     setFilterRowVisible(d->m_filterRow);
+    d->measureColumns();
 }
 
 void BandedGrid::setStretchColumns(bool stretch)
 {
     d->m_stretch = stretch;
     d->m_views[int(GridColumn::Band::Middle)]->horizontalHeader()->setSectionResizeMode(
-        stretch ? QHeaderView::Stretch : QHeaderView::Interactive);
+        stretch && !d->m_fit ? QHeaderView::Stretch : QHeaderView::Interactive);
+}
+
+void BandedGrid::setColumnsFitContent(bool fit, int spareColumn)
+{
+    d->m_fit = fit;
+    d->m_spareColumn = spareColumn;
+    setStretchColumns(d->m_stretch);
+    if (fit) {
+        d->measureColumns();
+        return;
+    }
+    d->m_contentWidths.clear();
+    if (d->m_model)
+        for (int column = 0; column < d->m_model->columnCount(); ++column)
+            d->viewOf(column)->horizontalHeader()->resizeSection(column, d->column(column).width);
+}
+
+bool BandedGrid::columnsFitContent() const
+{
+    return d->m_fit;
 }
 
 void BandedGrid::setSortingEnabled(bool enabled)
@@ -854,6 +972,7 @@ void BandedGrid::setSortingEnabled(bool enabled)
 void BandedGrid::setEditable(bool editable)
 {
     d->m_editable = editable;
+    d->updateRowHeights();
     if (d->m_model)
         d->m_model->setEditable(editable);
     for (QTableView *view : d->m_views) {
@@ -1118,6 +1237,8 @@ void BandedGrid::sortByColumn(int column, Qt::SortOrder order)
         view->horizontalHeader()->setSortIndicatorShown(column >= 0);
         view->horizontalHeader()->setSortIndicator(column, order);
     }
+    // Measured again with the sort arrow in the header.
+    d->measureColumns();
 }
 
 void BandedGrid::clearSort()
@@ -1203,11 +1324,23 @@ void BandedGrid::editCurrentCell(int column)
 void BandedGrid::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    d->fitColumns();
     d->positionPrompt();
 }
 
 void BandedGrid::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    d->fitColumns();
     d->positionPrompt();
+}
+
+void BandedGrid::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange && d->m_views[0]) {
+        d->updateRowHeights();
+        setFilterRowVisible(d->m_filterRow);
+        d->measureColumns();
+    }
 }

@@ -65,6 +65,15 @@ public:
     void setHeaderBold(bool bold);
     // Middle columns share the width of the grid instead of keeping their own.
     void setStretchColumns(bool stretch);
+    // Columns as wide as their caption and their widest value (measured on rows spread over a
+    // long list), following every reset of the data; the grid's width left over goes to
+    // `spareColumn`, or is shared among the middle columns when it is -1, so that no
+    // horizontal scroll bar shows while everything fits. No column of a fixed band takes more
+    // than a third of the grid, none of the middle band more than its view. Overrides the
+    // declared widths and setStretchColumns; the user may still drag a column wider until the
+    // next fit.
+    void setColumnsFitContent(bool fit, int spareColumn = -1);
+    bool columnsFitContent() const;
     void setSortingEnabled(bool enabled);
     void setEditable(bool editable);
     bool isEditable() const;
@@ -111,6 +120,7 @@ signals:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     class Private;

@@ -2,6 +2,7 @@
 
 #include "BandLinks.h"
 #include "EditorDelegate.h"
+#include "GridModel.h"
 #include "data/DataSource.h"
 #include "data/Dataset.h"
 
@@ -65,9 +66,8 @@ BandedTree::BandedTree(QWidget *parent)
             view->setItemsExpandable(false);
         }
         auto *delegate = new EditorDelegate(view);
-        delegate->setFactory([this](QWidget *parent, const QModelIndex &index) -> QWidget * {
-            const GridColumn &declared = m_model->columns().at(size_t(index.column()));
-            return declared.editor ? declared.editor(parent) : nullptr;
+        delegate->setFactory([this](QWidget *parent, const QModelIndex &index) {
+            return GridModel::createEditor(m_model->columns().at(size_t(index.column())), parent);
         });
         connect(delegate, &EditorDelegate::moveRequested, this, &BandedTree::moveEditor);
         view->setItemDelegate(delegate);

@@ -2,6 +2,7 @@
 
 #include "ActionGuard.h"
 #include "GridModel.h"
+#include "TextMetrics.h"
 #include "TurkishText.h"
 #include "data/DataSource.h"
 #include "data/Dataset.h"
@@ -25,8 +26,10 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
+        int lines = TextMetrics::lineHeight(option.font) + 2 * margin;
         if (!index.data(DataTreeModel::PreviewRole).isNull())
-            size.setHeight(size.height() + previewFont(option.font).pointSize() + 6);
+            lines += TextMetrics::lineHeight(previewFont(option.font));
+        size.setHeight(std::max(size.height(), lines));
         return size;
     }
 
@@ -42,13 +45,14 @@ public:
         QStyle *style = widget ? widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &text, painter, widget);
         const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &text, widget)
-                               .adjusted(2, 1, -2, -1);
+                               .adjusted(2, margin, -2, -margin);
         const bool selected = option.state & QStyle::State_Selected;
         painter->save();
         painter->setFont(option.font);
         painter->setPen(
             option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        const int line = QFontMetrics(option.font).height();
+        // Each line as high as its font's accented capitals need; alone, the text is centred.
+        const int line = preview.isEmpty() ? area.height() : TextMetrics::lineHeight(option.font);
         painter->drawText(QRect(area.x(), area.y(), area.width(), line),
                           Qt::AlignLeft | Qt::AlignVCenter, caption);
         if (!preview.isEmpty()) {
@@ -56,14 +60,16 @@ public:
             painter->setFont(small);
             painter->setPen(selected ? option.palette.color(QPalette::HighlightedText)
                                      : QColor(0, 0, 160));
-            painter->drawText(
-                QRect(area.x() + 6, area.y() + line, area.width() - 6, area.height() - line),
-                Qt::AlignLeft | Qt::AlignVCenter, preview);
+            painter->drawText(QRect(area.x() + 6, area.y() + line, area.width() - 6,
+                                    TextMetrics::lineHeight(small)),
+                              Qt::AlignLeft | Qt::AlignVCenter, preview);
         }
         painter->restore();
     }
 
 private:
+    static constexpr int margin = 1; // above the first line and below the second
+
     static QFont previewFont(const QFont &base)
     {
         QFont font = base;

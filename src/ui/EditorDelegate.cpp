@@ -1,6 +1,7 @@
 #include "EditorDelegate.h"
 
 #include "Editors.h"
+#include "TextMetrics.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -50,6 +51,13 @@ bool EditorDelegate::differs(const QVariant &value, const QVariant &stored)
     if (value.typeId() == QMetaType::Double || stored.typeId() == QMetaType::Double)
         return value.toDouble() != stored.toDouble();
     return value.toString() != stored.toString();
+}
+
+QSize EditorDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(std::max(size.height(), TextMetrics::editorHeight(option.font)));
+    return size;
 }
 
 QWidget *EditorDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,

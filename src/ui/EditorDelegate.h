@@ -26,6 +26,8 @@ public:
     // Whether writing `value` over `stored` changes anything.
     static bool differs(const QVariant &value, const QVariant &stored);
 
+    // Rows that follow their delegate's size (a tree's) are high enough for an editor.
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;

@@ -357,28 +357,21 @@ QVariant CheckEdit::value() const
 {
     if (!m_touched)
         return m_stored;
-    if (m_storage == Storage::Text)
-        return checkState() == Qt::Checked ? QStringLiteral("True") : QStringLiteral("False");
-    return checkState() == Qt::Checked ? 1 : 0;
+    return CheckValue::ofState(m_storage, checkState());
 }
 
 void CheckEdit::setValue(const QVariant &value)
 {
     m_stored = value;
     m_touched = false;
-    if (value.isNull())
-        setCheckState(Qt::Unchecked);
-    else if (m_storage == Storage::Text)
-        setCheckState(value.toString() == QLatin1String("True") ? Qt::Checked : Qt::Unchecked);
-    else
-        setCheckState(value.toInt() == 1 ? Qt::Checked : Qt::PartiallyChecked);
+    setCheckState(CheckValue::state(m_storage, value));
 }
 
 void CheckEdit::nextCheckState()
 {
     m_touched = true;
-    if (m_storage == Storage::Text)
-        setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-    else
-        setCheckState(checkState() == Qt::Checked ? Qt::PartiallyChecked : Qt::Checked);
+    // Unticking an integer box stores 0, which shows greyed.
+    const QVariant next =
+        CheckValue::toggled(m_storage, CheckValue::ofState(m_storage, checkState()));
+    setCheckState(CheckValue::state(m_storage, next));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CheckValue.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -178,7 +180,8 @@ private:
 };
 
 // A check box storing 1/0 (ticking stores 1, unticking 0, and a stored 0 shows greyed) or the
-// texts "True"/"False". Until it is clicked it gives back the stored value as it was.
+// texts "True"/"False" (CheckValue). Until it is clicked it gives back the stored value as it
+// was.
 class CheckEdit : public QCheckBox
 {
     Q_OBJECT
@@ -186,11 +189,7 @@ class CheckEdit : public QCheckBox
     Q_PROPERTY(bool acceptable READ isAcceptable)
 
 public:
-    enum class Storage
-    {
-        Integer,
-        Text
-    };
+    using Storage = CheckStorage;
     explicit CheckEdit(Storage storage = Storage::Integer, QWidget *parent = nullptr);
 
     QVariant value() const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CheckValue.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QString>
@@ -45,8 +47,12 @@ struct GridColumn
     bool sortable = true;
     bool headerFilter = false; // a drop-down of the values present in the header
     bool readOnly = false;
-    bool checkBox = false; // shown as a check box: 1 ticked, 0 greyed, empty unticked
-    QIcon icon{};          // shown in every cell of the column, before its text if any
+    // Shown as a check box: 1 ticked, 0 greyed and empty unticked; or with text storage ticked
+    // for exactly "True" and unticked otherwise. Edited with a CheckEdit of that storage
+    // unless `editor` says otherwise.
+    bool checkBox = false;
+    CheckStorage checkStorage = CheckStorage::Integer;
+    QIcon icon{}; // shown in every cell of the column, before its text if any
     QString balancePlus{};
     QString balanceMinus{};
     // The editor of the in-place editing mode; one by the stored value's type when empty.

@@ -1,5 +1,6 @@
 #include "GridModel.h"
 
+#include "Editors.h"
 #include "data/DataSource.h"
 #include "data/Dataset.h"
 
@@ -340,15 +341,9 @@ QVariant GridModel::cellData(const GridColumn &declared, const DisplayFormat &fo
     case Qt::EditRole:
         return value;
     case Qt::CheckStateRole:
-        // 1 ticked, 0 a greyed box, nothing an empty box.
         if (!declared.checkBox)
             return {};
-        if (value.isNull())
-            return Qt::Unchecked;
-        return value.toString() == QLatin1String("1") ||
-                       value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
-                   ? Qt::Checked
-                   : Qt::PartiallyChecked;
+        return CheckValue::state(declared.checkStorage, value);
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(declared.alignment | Qt::AlignVCenter);
     case Qt::ForegroundRole:
@@ -358,6 +353,15 @@ QVariant GridModel::cellData(const GridColumn &declared, const DisplayFormat &fo
     default:
         return {};
     }
+}
+
+QWidget *GridModel::createEditor(const GridColumn &column, QWidget *parent)
+{
+    if (column.editor)
+        return column.editor(parent);
+    if (column.checkBox)
+        return new CheckEdit(column.checkStorage, parent);
+    return nullptr;
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const

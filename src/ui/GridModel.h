@@ -46,6 +46,9 @@ public:
     // What a cell of a declared column shows for a stored value (shared with the editable tree).
     static QVariant cellData(const GridColumn &column, const DisplayFormat &format,
                              const QVariant &value, int role);
+    // The in-place editor of a declared column: its own factory's, a check box for a check
+    // column, or null for the delegate's editor by the value's type.
+    static QWidget *createEditor(const GridColumn &column, QWidget *parent);
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;

@@ -1,11 +1,14 @@
 #include "Messages.h"
 
+#include "Product.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
 #include <QTranslator>
+#include <QWidget>
 
 namespace {
 
@@ -94,10 +97,19 @@ Messages::Handler Messages::setHandler(Handler handler)
     return previous;
 }
 
+QString Messages::boxCaption(QWidget *parent, const Message &message)
+{
+    if (!message.caption.isEmpty())
+        return message.caption;
+    // Left to Qt, an empty title would become the application's name.
+    const QString windowTitle = parent ? parent->window()->windowTitle() : QString();
+    return windowTitle.isEmpty() ? Product::applicationTitle() : windowTitle;
+}
+
 bool Messages::showBox(QWidget *parent, const Message &message)
 {
     QMessageBox box(parent);
-    box.setWindowTitle(message.caption);
+    box.setWindowTitle(boxCaption(parent, message));
     box.setText(message.text);
     if (!message.detail.isEmpty())
         box.setDetailedText(message.detail);

@@ -20,7 +20,7 @@ public:
         Information, // "Bilgi", information icon: nothing to change, completion notices
         Confirm,     // "Dikkat", warning icon, Evet/Hayır: delete confirmations
         Question,    // "Onay", information icon, Evet/Hayır: whether to save changes
-        Plain,       // no caption, no icon: field checks of the administration windows
+        Plain,       // no caption of its own, no icon: field checks of the administration windows
         Failure,     // "Hata", error icon: a database or file error stopped an action
     };
     struct Message
@@ -54,6 +54,9 @@ public:
     static Handler setHandler(Handler handler);
     // The default handler: a modal QMessageBox with Turkish buttons.
     static bool showBox(QWidget *parent, const Message &message);
+    // The title of the box showing `message`: its caption, or for a message without one (a
+    // plain box) the title of the window it belongs to, or else the program's title.
+    static QString boxCaption(QWidget *parent, const Message &message);
 
     // Loads Qt's own Turkish texts (qtbase_tr) for the standard dialogs; main() calls it once
     // after creating the application. Returns false when the translation is not installed;

@@ -2,10 +2,12 @@
 
 #include "DisplayFormat.h"
 #include "EditorDelegate.h"
+#include "TextMetrics.h"
 #include "data/Dataset.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -68,10 +70,15 @@ public:
         case Qt::DisplayRole:
             if (index.column() == 0)
                 return declared.caption;
-            return plain ? QVariant()
-                         : QVariant(m_formats[size_t(index.row())].format(stored(index.row())));
+            return plain || declared.check
+                       ? QVariant()
+                       : QVariant(m_formats[size_t(index.row())].format(stored(index.row())));
         case Qt::EditRole:
             return index.column() == 1 ? stored(index.row()) : QVariant(declared.caption);
+        case Qt::CheckStateRole:
+            if (index.column() != 1 || plain || !declared.check)
+                return {};
+            return CheckValue::state(*declared.check, stored(index.row()));
         case Qt::ForegroundRole:
             // Rows that take no input are drawn in the normal text colour, not greyed.
             if (plain)
@@ -99,21 +106,29 @@ public:
         const VerticalRow &declared = m_rows.at(size_t(index.row()));
         if (declared.kind != VerticalRow::Kind::Value)
             return Qt::NoItemFlags;
-        if (index.column() == 0)
+        // A read-only row is drawn as the others are but never selected nor edited.
+        if (index.column() == 0 || declared.readOnly)
             return Qt::ItemIsEnabled;
         Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
         if (!readOnly && m_dataset->isOpen() && m_dataset->currentRow() >= 0)
-            flags |= Qt::ItemIsEditable;
+            flags |= declared.check ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
         return flags;
     }
 
     bool setData(const QModelIndex &index, const QVariant &value, int role) override
     {
-        if (role != Qt::EditRole || index.column() != 1 || !(flags(index) & Qt::ItemIsEditable))
+        if (index.column() != 1)
+            return false;
+        const VerticalRow &declared = m_rows.at(size_t(index.row()));
+        QVariant stored = value;
+        if (role == Qt::CheckStateRole && (flags(index) & Qt::ItemIsUserCheckable))
+            // A click or Space toggles what is stored, whatever state the delegate proposes.
+            stored = CheckValue::toggled(*declared.check, this->stored(index.row()));
+        else if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
             return false;
         if (m_dataset->state() == Dataset::State::Browse)
             m_dataset->edit();
-        m_dataset->setValue(m_rows.at(size_t(index.row())).field, value);
+        m_dataset->setValue(declared.field, stored);
         return true;
     }
 
@@ -129,7 +144,7 @@ VerticalGrid::VerticalGrid(QWidget *parent)
     horizontalHeader()->hide();
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 10);
+    updateRowHeight();
     horizontalHeader()->setStretchLastSection(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -230,7 +245,7 @@ void VerticalGrid::setReadOnly(bool readOnly)
 bool VerticalGrid::takesInput(int row) const
 {
     return row >= 0 && row < rowCountDeclared() && !isRowHidden(row) &&
-           m_model->row(row).kind == VerticalRow::Kind::Value;
+           m_model->row(row).kind == VerticalRow::Kind::Value && !m_model->row(row).readOnly;
 }
 
 int VerticalGrid::nextInputRow(int from, int step) const
@@ -274,6 +289,11 @@ QString VerticalGrid::text(int row) const
     return m_model->data(m_model->index(row, 1), Qt::DisplayRole).toString();
 }
 
+Qt::CheckState VerticalGrid::checkState(int row) const
+{
+    return m_model->data(m_model->index(row, 1), Qt::CheckStateRole).value<Qt::CheckState>();
+}
+
 void VerticalGrid::move(bool backward)
 {
     const int next = nextInputRow(focusedRow(), backward ? -1 : 1);
@@ -304,6 +324,13 @@ void VerticalGrid::openEditorLater()
 
 void VerticalGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
+    // Rows that take no input (read-only rows) never keep the focus.
+    if (current.isValid() && !takesInput(current.row())) {
+        const int back = takesInput(previous.row()) ? previous.row() : nextInputRow(-1, 1);
+        if (back >= 0)
+            setCurrentIndex(m_model->index(back, 1));
+        return;
+    }
     // The value column is the only one that takes the focus.
     if (current.isValid() && current.column() != 1) {
         setCurrentIndex(m_model->index(current.row(), 1));
@@ -330,6 +357,54 @@ QModelIndex VerticalGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModi
     default:
         return QTableView::moveCursor(cursorAction, modifiers);
     }
+}
+
+bool VerticalGrid::event(QEvent *event)
+{
+    // On a row without an editor (a check row) the grid itself has the keyboard: Tab moves
+    // through the rows as it does from an editor instead of leaving the grid at once.
+    if (event->type() == QEvent::KeyPress && !m_readOnly && takesInput(focusedRow())) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            move(key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
+    return QTableView::event(event);
+}
+
+void VerticalGrid::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !m_readOnly &&
+        takesInput(focusedRow())) {
+        move(false);
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void VerticalGrid::mousePressEvent(QMouseEvent *event)
+{
+    // A click anywhere on a row that takes input focuses it, also a click right on the box of
+    // a check row (which the delegate keeps for the toggle); a click on any other row (title,
+    // separator, read-only) leaves the focus where it is.
+    const QModelIndex pressed = indexAt(event->position().toPoint());
+    if (pressed.isValid() && !takesInput(pressed.row())) {
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    if (pressed.isValid() && pressed.row() != focusedRow())
+        setCurrentIndex(m_model->index(pressed.row(), 1));
+    QTableView::mousePressEvent(event);
+}
+
+void VerticalGrid::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        updateRowHeight();
 }
 
 void VerticalGrid::focusInEvent(QFocusEvent *event)
@@ -360,6 +435,19 @@ QSize VerticalGrid::sizeHint() const
 QSize VerticalGrid::minimumSizeHint() const
 {
     return QSize(QTableView::minimumSizeHint().width(), contentHeight());
+}
+
+void VerticalGrid::updateRowHeight()
+{
+    // Captions and values, also the bold ones of title and category rows, keep the marks of
+    // their capitals; the editor of the focused row gets its full height in the cell, which
+    // is one pixel lower than the row (the grid line).
+    QFont bold = font();
+    bold.setBold(true);
+    const int text = std::max(TextMetrics::lineHeight(font()), TextMetrics::lineHeight(bold));
+    verticalHeader()->setDefaultSectionSize(
+        std::max(text + 6, TextMetrics::editorHeight(font()) + 1));
+    updateHeight();
 }
 
 void VerticalGrid::updateHeight()

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "CheckValue.h"
+
 #include <QTableView>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Dataset;
@@ -23,16 +26,23 @@ struct VerticalRow
     QString pattern{}; // display pattern while the row is not being edited
     // The row's editor; one by the stored value's type when empty.
     std::function<QWidget *(QWidget *parent)> editor{};
+    // A check box instead of the value, storing "True"/"False" or 1/0; it shows in the cell at
+    // all times and a click on it or Space toggles it. No editor opens.
+    std::optional<CheckStorage> check{};
+    // The value is shown, never edited: no editor opens and Enter and Tab pass over the row.
+    bool readOnly = false;
 };
 
 // The entry windows' form: labelled rows bound to the current row of a dataset, a caption
 // column of a given width and the values in blue beside it. Title, separator and category
-// rows lie on the tooltip background and never take the focus. The editor of the focused row
-// is always open; Enter and Tab go to the next row that takes input (Shift+Tab back; Tab on
-// the last row leaves the grid). Values go into the dataset as they are left, putting it in
-// edit state; posting and committing is the window's OK. Rows can be shown and hidden (by
-// entry kind); the grid's height follows its visible rows, so a window laid out around it
-// with a fixed-size constraint follows too. No scroll bars, no headers.
+// rows lie on the tooltip background and never take the focus, nor do read-only rows. The
+// editor of the focused row is always open (a check row has its box instead); Enter and Tab
+// go to the next row that takes input (Shift+Tab back; Tab on the last row leaves the grid).
+// Values go into the dataset as they are left, putting it in edit state; posting and
+// committing is the window's OK. Rows can be shown and hidden (by entry kind); the grid's
+// height follows its visible rows, so a window laid out around it with a fixed-size
+// constraint follows too. Rows are as high as the font's accented capitals and the editors
+// need. No scroll bars, no headers.
 class VerticalGrid : public QTableView
 {
     Q_OBJECT
@@ -61,6 +71,8 @@ public:
     int focusedRow() const;
     // What a value row shows.
     QString text(int row) const;
+    // What the box of a check row shows.
+    Qt::CheckState checkState(int row) const;
     // The height the visible rows need, in pixels.
     int contentHeight() const;
     QSize sizeHint() const override;
@@ -73,6 +85,10 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void focusInEvent(QFocusEvent *event) override;
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     class Model;
@@ -80,6 +96,7 @@ private:
     int nextInputRow(int from, int step) const;
     void move(bool backward);
     void openEditorLater();
+    void updateRowHeight();
     void updateHeight();
 
     Model *m_model = nullptr;

@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -40,6 +41,7 @@ private slots:
     void everyWayOfClosingWritesTheBox();
     void failedWriteIsReportedAndTheWindowCloses();
     void rowClickSelectsTheCard();
+    void columnsShowTheirContent();
     void executeIsModalAndLeavesNoInstance();
     void databaseErrorLeavesTheConstructor();
 
@@ -158,7 +160,6 @@ void TestWarningsWindow::windowLayout()
         QCOMPARE(shown, captions);
         QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
         QCOMPARE(grid->selectionBehavior(), QAbstractItemView::SelectRows);
-        QCOMPARE(grid->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
     }
     // The columns show the card's own fields.
     QStringList first;
@@ -329,6 +330,31 @@ void TestWarningsWindow::databaseErrorLeavesTheConstructor()
     QVERIFY_THROWS_EXCEPTION(fb::Error, TFrm_Acilis_Uyari(closed, Settings(m_folder->path()),
                                                           nullptr, QDate(2023, 3, 10)));
     QCOMPARE(TFrm_Acilis_Uyari::instance(), nullptr);
+}
+
+// Each column is as wide as its caption and its longest value (a card number, a long
+// description) and the width left over is shared out: nothing is cut, nothing scrolls sideways.
+void TestWarningsWindow::columnsShowTheirContent()
+{
+    m_module->Database.connection().execute(
+        "UPDATE KREDI_KARTI SET KART_ACIKLAMA = 'ŞİRKET ORTAK KARTI - İSTANBUL ŞUBESİ ÖDEMELERİ', "
+        "KART_NO = '1234-XXXX-XXXX-5678' WHERE ID = 1");
+    m_module->Database.commitRetaining();
+    openWindow();
+    QTableView *grid = m_window->Grid_Son_Odeme;
+    // What the view's own delegate says each column's widest cell needs.
+    const QAbstractItemView *cells = grid;
+    int total = 0;
+    for (int column = 0; column < grid->model()->columnCount(); ++column) {
+        const QString caption = grid->model()->headerData(column, Qt::Horizontal).toString();
+        QVERIFY2(grid->columnWidth(column) >= cells->sizeHintForColumn(column),
+                 qPrintable(caption));
+        QVERIFY2(grid->columnWidth(column) >= grid->horizontalHeader()->sectionSizeHint(column),
+                 qPrintable(caption));
+        total += grid->columnWidth(column);
+    }
+    QCOMPARE(total, grid->viewport()->width());
+    QVERIFY(!grid->horizontalScrollBar()->isVisible());
 }
 
 QTEST_MAIN(TestWarningsWindow)

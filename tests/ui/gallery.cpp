@@ -161,6 +161,16 @@ void measure(QTextStream &out, TFrm_DataModule &module, BandedGrid &grid)
     grid.clearSort();
     out << QStringLiteral("Koşulları ve sıralamayı kaldırma: %1 sn\n")
                .arg(seconds(timer), 0, 'f', 3);
+    grid.setColumnsFitContent(true);
+    out << QStringLiteral("Sütunları içeriğe sığdırma (örnek satırlarla): %1 sn\n")
+               .arg(seconds(timer), 0, 'f', 3);
+    grid.setFilterText(grid.columnOf(QStringLiteral("ACIKLAMA")), QStringLiteral("market"));
+    out << QStringLiteral("Sığdırılmış sütunlarla süzme (%1 satır): %2 sn\n")
+               .arg(grid.rowCount())
+               .arg(seconds(timer), 0, 'f', 3);
+    grid.clearFilters();
+    grid.setColumnsFitContent(false);
+    timer.restart();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     out << QStringLiteral("Süreç bellek tepe değeri: %1 MB (satırlar: %2 MB)\n")

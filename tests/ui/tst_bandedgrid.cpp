@@ -1,8 +1,11 @@
 #include "data/TFrm_DataModule.h"
 #include "data/fb/Runtime.h"
+#include "support/InkCheck.h"
 #include "support/TestDatabases.h"
 #include "support/TestFolder.h"
 #include "ui/BandedGrid.h"
+#include "ui/ColumnFit.h"
+#include "ui/Editors.h"
 #include "ui/GridModel.h"
 
 #include <QApplication>
@@ -45,6 +48,8 @@ private slots:
     void runningBalanceFollowsSortAndFilter();
     void headerClickSortsTheViewNotTheDataset();
     void editableGridKeyboard();
+    void textCheckColumnTicksOnlyTrue();
+    void columnsFitTheirContent();
 
 private:
     void addMovement(const QDate &date, const QString &text, double spending, double payment,
@@ -459,6 +464,136 @@ void TestBandedGrid::editableGridKeyboard()
     QTest::keyClick(m_grid->view(Band::Right), Qt::Key_Insert);
     QTest::keyClick(m_grid->view(Band::Right), Qt::Key_Delete);
     QCOMPARE(banks.recordCount(), 2);
+}
+
+// A check column over "True"/"False" texts: a box in every row, ticked for exactly "True",
+// edited with a check box of the same storage without a factory of the window's own.
+void TestBandedGrid::textCheckColumnTicksOnlyTrue()
+{
+    const QVariantList stored{"True", "False", "", QVariant(), "true", "Evet"};
+    for (int card = 0; card < stored.size(); ++card)
+        m_module->Database.connection().execute(
+            "INSERT INTO KREDI_KARTI (ID, KART_ACIKLAMA, KART_TURU) VALUES (:ID, :A, :T)",
+            {{"ID", card + 1}, {"A", QString("KART %1").arg(card + 1)}, {"T", stored[card]}});
+    Dataset &cards = m_module->Tbl_Kredi_Karti_Kayit;
+    cards.open();
+    m_grid = std::make_unique<BandedGrid>();
+    m_grid->setDataSource(m_module->Ds_Kredi_Karti_Kayit,
+                          {
+                              {.caption = "Açıklama", .field = "KART_ACIKLAMA", .readOnly = true},
+                              {.caption = "Ekle",
+                               .field = "KART_TURU",
+                               .checkBox = true,
+                               .checkStorage = CheckStorage::Text},
+                          });
+    m_grid->setEditable(true);
+    m_grid->resize(400, 300);
+    m_grid->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_grid.get()));
+    QList<int> states;
+    for (int row = 0; row < m_grid->rowCount(); ++row) {
+        states << m_grid->model()->index(row, 1).data(Qt::CheckStateRole).toInt();
+        QCOMPARE(m_grid->cellText(row, 1), QString());
+    }
+    QCOMPARE(states, QList<int>({Qt::Checked, Qt::Unchecked, Qt::Unchecked, Qt::Unchecked,
+                                 Qt::Unchecked, Qt::Unchecked}));
+    // Row 6 ("Evet"): the cell's editor is a text check box; a click stores "True".
+    m_grid->setCurrentViewRow(5, 1);
+    QTRY_VERIFY(qobject_cast<CheckEdit *>(QApplication::focusWidget()));
+    auto *box = qobject_cast<CheckEdit *>(QApplication::focusWidget());
+    QVERIFY(!box->isChecked());
+    box->click();
+    QTest::keyClick(box, Qt::Key_Backtab);
+    QTRY_COMPARE(cards.value(5, cards.fieldIndex("KART_TURU")), QVariant("True"));
+    QCOMPARE(m_grid->model()->index(5, 1).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+}
+
+// Fitted columns show their caption and their longest value whole, share the width left over
+// (or give it to the column named), follow a re-read, and need no horizontal scroll bar while
+// everything fits.
+void TestBandedGrid::columnsFitTheirContent()
+{
+    const QString longest = "İstanbul Havalimanı Gümrüksüz Satış Mağazası Çarşı";
+    addMovement(QDate(2023, 3, 1), "Market", 100, 0, "GIDA");
+    addMovement(QDate(2023, 3, 2), longest, 250.5, 0, "ALIŞVERİŞ");
+    addMovement(QDate(2023, 3, 3), "Ödeme", 0, 200, QVariant());
+    m_movements->open();
+    std::vector<GridColumn> columns{
+        {.caption = "Tarih", .field = "TARIH", .band = Band::Left, .width = 20},
+        {.caption = "Açıklama", .field = "ACIKLAMA", .width = 30},
+        {.caption = "Kredi Kartı Harcama Nevi", .field = "NEVI", .width = 30, .headerFilter = true},
+        {.caption = "Harcama",
+         .field = "HARCAMA",
+         .band = Band::Right,
+         .width = 20,
+         .alignment = Qt::AlignRight,
+         .pattern = "#,##0.00"},
+    };
+    m_grid = std::make_unique<BandedGrid>();
+    m_grid->setDataSource(*m_source, columns);
+    m_grid->setColumnsFitContent(true);
+    m_grid->resize(900, 250);
+    m_grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_grid.get()));
+    const int description = m_grid->columnOf("ACIKLAMA");
+    const int kind = m_grid->columnOf("NEVI");
+    QTableView *middle = m_grid->view(Band::Middle);
+    auto width = [&](int column) {
+        return m_grid->viewOf(column)->horizontalHeader()->sectionSize(column);
+    };
+    // Shows a text in place of the value of one dataset row, for the ink of its cell.
+    auto valueShown = [&](int row, const QString &field) {
+        return [this, row, field](const QString &text) {
+            m_movements->setCurrentRow(row);
+            if (m_movements->state() == Dataset::State::Browse)
+                m_movements->edit();
+            m_movements->setValue(field, text);
+        };
+    };
+    auto drawnWhole = [&](int row, int column, const QString &text) {
+        QTableView *view = m_grid->viewOf(column);
+        const QRect cell = view->visualRect(m_grid->model()->index(row, column));
+        return InkCheck::missing(view->viewport(), view->font(), text,
+                                 valueShown(row, m_grid->column(column).field), cell);
+    };
+
+    QTRY_VERIFY(!m_grid->horizontalScrollBar()->isVisible());
+    QCOMPARE(middle->horizontalScrollBar()->maximum(), 0);
+    QString missing = drawnWhole(1, description, longest);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    m_movements->cancel();
+    for (int column = 0; column < m_grid->columnCount(); ++column) {
+        const QHeaderView *header = m_grid->viewOf(column)->horizontalHeader();
+        QVERIFY2(width(column) >= header->sectionSizeHint(column),
+                 qPrintable(m_grid->column(column).caption));
+    }
+    // The width left over is shared by the middle columns: they fill their view exactly.
+    QVERIFY(width(kind) > ColumnFit::contentWidth(*middle, kind));
+    QCOMPARE(width(description) + width(kind), middle->viewport()->width());
+
+    // Named, one column takes all that is left; the others keep their content's width.
+    m_grid->setColumnsFitContent(true, description);
+    QCOMPARE(width(kind), ColumnFit::contentWidth(*middle, kind, 16)); // with the header's arrow
+    QTRY_COMPARE(width(description) + width(kind), middle->viewport()->width());
+
+    // A re-read with a longer value widens its column.
+    const QString longerKind = "KONAKLAMA VE ULAŞIM GİDERLERİ";
+    addMovement(QDate(2023, 3, 4), "Otel", 900, 0, longerKind);
+    m_movements->refresh();
+    QCOMPARE(m_grid->rowCount(), 4);
+    missing = drawnWhole(3, kind, longerKind);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    m_movements->cancel();
+
+    // Too narrow for the content: the columns keep their widths and the middle scrolls.
+    int needed = m_grid->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < m_grid->columnCount(); ++column)
+        needed += ColumnFit::contentWidth(*m_grid->viewOf(column), column,
+                                          m_grid->column(column).headerFilter ? 16 : 0);
+    const int fitted = width(kind);
+    m_grid->resize(needed - 40, 250);
+    QTRY_VERIFY(m_grid->horizontalScrollBar()->isVisible());
+    QCOMPARE(width(kind), fitted);
 }
 
 QTEST_MAIN(TestBandedGrid)

@@ -5,12 +5,14 @@
 #include "support/TestFolder.h"
 #include "ui/ActionGuard.h"
 #include "ui/Messages.h"
+#include "ui/Product.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <stdexcept>
 
 // The message service, its test double, and the guard around user actions.
@@ -26,6 +28,8 @@ private slots:
     void kindsHaveTheirCaptions();
     void recorderAnswersInOrderAndRestoresTheBoxes();
     void questionBoxSpeaksTurkish();
+    void boxWithoutCaptionTakesItsWindowsTitle_data();
+    void boxWithoutCaptionTakesItsWindowsTitle();
     void guardShowsTheDatabasesTextAndStops();
     void guardShowsTheMessageLineOfATriggerException();
     void guardCatchesOtherExceptions();
@@ -124,6 +128,58 @@ void TestMessages::questionBoxSpeaksTurkish()
     QCOMPARE(title, QString("Dikkat"));
     buttons.sort();
     QCOMPARE(buttons, QStringList({"&Evet", "&Hayır"}));
+}
+
+void TestMessages::boxWithoutCaptionTakesItsWindowsTitle_data()
+{
+    QTest::addColumn<QString>("windowTitle");
+    QTest::addColumn<bool>("fromAChild");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("boxTitle");
+    const int plain = int(Messages::Kind::Plain);
+    QTest::newRow("plain box over a window")
+        << "Firma Bilgisi" << false << plain << "Firma Bilgisi";
+    QTest::newRow("plain box over a control of a window")
+        << "Kullanıcı Bilgisi" << true << plain << "Kullanıcı Bilgisi";
+    QTest::newRow("plain box over a window without a title")
+        << "" << false << plain << Product::applicationTitle();
+    QTest::newRow("plain box without a window")
+        << QString() << false << plain << Product::applicationTitle();
+    QTest::newRow("a caption of its own stays")
+        << "Firma Bilgisi" << false << int(Messages::Kind::Warning) << "Uyarı";
+}
+
+// Qt would caption a box without a title with the application's name.
+void TestMessages::boxWithoutCaptionTakesItsWindowsTitle()
+{
+    QFETCH(QString, windowTitle);
+    QFETCH(bool, fromAChild);
+    QFETCH(int, kind);
+    QFETCH(QString, boxTitle);
+    QWidget window;
+    auto *control = new QPushButton("Tamam", &window);
+    (new QVBoxLayout(&window))->addWidget(control);
+    window.setWindowTitle(windowTitle);
+    QWidget *parent = windowTitle.isNull() ? nullptr : fromAChild ? control : &window;
+    if (parent) {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        shown = box->windowTitle();
+        box->button(QMessageBox::Ok)->click();
+    });
+    const Messages::Message message{Messages::Kind(kind), Messages::captionOf(Messages::Kind(kind)),
+                                    "Firma Kodu boş bırakılamaz !"};
+    Messages::showBox(parent, message);
+    QCOMPARE(shown, boxTitle);
+    // What the program asked for is what a test double records.
+    MessageRecorder messages;
+    Messages::plain(parent, message.text);
+    QCOMPARE(messages.last().caption, QString());
 }
 
 void TestMessages::guardShowsTheDatabasesTextAndStops()

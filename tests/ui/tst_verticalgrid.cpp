@@ -1,5 +1,6 @@
 #include "data/TFrm_DataModule.h"
 #include "data/fb/Runtime.h"
+#include "support/InkCheck.h"
 #include "support/TestDatabases.h"
 #include "support/TestFolder.h"
 #include "ui/Editors.h"
@@ -7,6 +8,9 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
@@ -28,10 +32,17 @@ private slots:
     void valuesStayInTheEditedRowUntilTheWindowPosts();
     void hiddenRowsShrinkTheWindow();
     void readOnlyOpensNoEditor();
+    void checkRowsShowABoxAndToggle_data();
+    void checkRowsShowABoxAndToggle();
+    void readOnlyAndCheckRowsOnTheWayOfEnterAndTab();
 
 private:
     QWidget *focused() const { return QApplication::focusWidget(); }
     void build();
+    // A form of a card: description, file stem (read-only), a True/False row over KART_TURU,
+    // a 1/0 row over AKTIF, bank.
+    void buildWithChecks();
+    void clickBox(int row);
 
     std::unique_ptr<TestFolder> m_folder;
     std::unique_ptr<TFrm_DataModule> m_module;
@@ -180,6 +191,154 @@ void TestVerticalGrid::readOnlyOpensNoEditor()
     QTest::keyClicks(m_grid, "X");
     QCOMPARE(m_module->Tbl_Kredi_Karti_Kayit.state(), Dataset::State::Browse);
     QCOMPARE(m_grid->text(1), QString("ŞİRKET KARTI"));
+}
+
+void TestVerticalGrid::buildWithChecks()
+{
+    m_window = std::make_unique<QWidget>();
+    auto *layout = new QVBoxLayout(m_window.get());
+    m_grid = new VerticalGrid(m_window.get());
+    m_grid->setRows(m_module->Tbl_Kredi_Karti_Kayit,
+                    {
+                        {.caption = "Açıklama", .field = "KART_ACIKLAMA"},
+                        {.caption = "Kart No", .field = "KART_NO", .readOnly = true},
+                        {.caption = "Ekle", .field = "KART_TURU", .check = CheckStorage::Text},
+                        {.caption = "Aktif", .field = "AKTIF", .check = CheckStorage::Integer},
+                        {.caption = "Banka Adı", .field = "BANKA_ADI"},
+                    });
+    layout->addWidget(m_grid);
+    auto *after = new QLineEdit(m_window.get());
+    after->setObjectName("after");
+    layout->addWidget(after);
+    m_window->resize(300, m_window->sizeHint().height());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+}
+
+void TestVerticalGrid::clickBox(int row)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(m_grid);
+    option.rect = m_grid->visualRect(m_grid->model()->index(row, 1));
+    option.features = QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box =
+        m_grid->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, m_grid);
+    QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, box.center());
+}
+
+void TestVerticalGrid::checkRowsShowABoxAndToggle_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<QVariant>("afterClick");
+    QTest::addColumn<QVariant>("afterSpace");
+    QTest::newRow("True is ticked") << "KART_TURU" << QVariant("True") << int(Qt::Checked)
+                                    << QVariant("False") << QVariant("True");
+    QTest::newRow("False is clear") << "KART_TURU" << QVariant("False") << int(Qt::Unchecked)
+                                    << QVariant("True") << QVariant("False");
+    QTest::newRow("NULL is clear")
+        << "KART_TURU" << QVariant() << int(Qt::Unchecked) << QVariant("True") << QVariant("False");
+    QTest::newRow("empty text is clear") << "KART_TURU" << QVariant("") << int(Qt::Unchecked)
+                                         << QVariant("True") << QVariant("False");
+    QTest::newRow("true in small letters is clear")
+        << "KART_TURU" << QVariant("true") << int(Qt::Unchecked) << QVariant("True")
+        << QVariant("False");
+    QTest::newRow("other text is clear") << "KART_TURU" << QVariant("Evet") << int(Qt::Unchecked)
+                                         << QVariant("True") << QVariant("False");
+    QTest::newRow("1 is ticked, unticking stores 0")
+        << "AKTIF" << QVariant(1) << int(Qt::Checked) << QVariant(0) << QVariant(1);
+    QTest::newRow("0 is greyed") << "AKTIF" << QVariant(0) << int(Qt::PartiallyChecked)
+                                 << QVariant(1) << QVariant(0);
+    QTest::newRow("NULL 1/0 is clear")
+        << "AKTIF" << QVariant() << int(Qt::Unchecked) << QVariant(1) << QVariant(0);
+}
+
+// The box shows in the cell whatever row has the focus, never the words; a click on it or Space
+// toggles what is stored, as the check box editor would.
+void TestVerticalGrid::checkRowsShowABoxAndToggle()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, stored);
+    QFETCH(int, shown);
+    QFETCH(QVariant, afterClick);
+    QFETCH(QVariant, afterSpace);
+    m_module->Database.connection().execute(
+        QString("UPDATE KREDI_KARTI SET %1 = :V WHERE ID = 1").arg(field), {{"V", stored}});
+    m_module->Tbl_Kredi_Karti_Kayit.refresh();
+    buildWithChecks();
+    Dataset &cards = m_module->Tbl_Kredi_Karti_Kayit;
+    const int row = m_grid->rowOf(field);
+    m_grid->focusRow(0);
+    QTRY_VERIFY(qobject_cast<QLineEdit *>(focused()));
+    QCOMPARE(int(m_grid->checkState(row)), shown);
+    QCOMPARE(m_grid->text(row), QString());
+    const QRect cell = m_grid->visualRect(m_grid->model()->index(row, 1));
+    const QImage before = m_grid->viewport()->grab(cell).toImage();
+
+    clickBox(row);
+    QCOMPARE(m_grid->focusedRow(), row);
+    QCOMPARE(cards.state(), Dataset::State::Edit);
+    QCOMPARE(cards.value(field), afterClick);
+    // The painted box follows the value.
+    QVERIFY(InkCheck::difference(m_grid->viewport()->grab(cell).toImage(), before).pixels > 0);
+    // No editor opens on the row: the grid keeps the keyboard, and Space toggles again.
+    QTest::qWait(20);
+    QCOMPARE(focused(), static_cast<QWidget *>(m_grid));
+    QTest::keyClick(m_grid, Qt::Key_Space);
+    QCOMPARE(cards.value(field), afterSpace);
+
+    // A disabled grid and a read-only grid show the box and do not toggle it.
+    m_grid->setEnabled(false);
+    clickBox(row);
+    QCOMPARE(cards.value(field), afterSpace);
+    m_grid->setEnabled(true);
+    m_grid->setReadOnly(true);
+    m_grid->setFocus();
+    clickBox(row);
+    QTest::keyClick(m_grid, Qt::Key_Space);
+    QCOMPARE(cards.value(field), afterSpace);
+    QCOMPARE(int(m_grid->checkState(row)),
+             int(CheckValue::state(field == "AKTIF" ? CheckStorage::Integer : CheckStorage::Text,
+                                   afterSpace)));
+}
+
+// Read-only rows are passed over and open nothing; on check rows, which have no editor, Enter
+// and Tab go on as from an editor.
+void TestVerticalGrid::readOnlyAndCheckRowsOnTheWayOfEnterAndTab()
+{
+    QTest::failOnWarning(QRegularExpression("edit"));
+    m_module->Database.connection().execute("UPDATE KREDI_KARTI SET KART_NO = 'FIRMA01'");
+    m_module->Tbl_Kredi_Karti_Kayit.refresh();
+    buildWithChecks();
+    QCOMPARE(m_grid->text(1), QString("FIRMA01"));
+    m_grid->focusRow(0);
+    QTRY_VERIFY(qobject_cast<QLineEdit *>(focused()));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QTRY_COMPARE(m_grid->focusedRow(), 2); // over the read-only row
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(m_grid));
+    QTest::keyClick(m_grid, Qt::Key_Tab);
+    QCOMPARE(m_grid->focusedRow(), 3);
+    QTest::keyClick(m_grid, Qt::Key_Return);
+    QTRY_VERIFY(qobject_cast<QLineEdit *>(focused()) && m_grid->focusedRow() == 4);
+    QTest::keyClick(focused(), Qt::Key_Backtab);
+    QTRY_COMPARE(m_grid->focusedRow(), 3);
+    QTest::keyClick(m_grid, Qt::Key_Backtab);
+    QCOMPARE(m_grid->focusedRow(), 2);
+    QTest::keyClick(m_grid, Qt::Key_Backtab);
+    QTRY_VERIFY(qobject_cast<QLineEdit *>(focused()) && m_grid->focusedRow() == 0);
+    // A click on the read-only row, or focusing it from code, opens nothing and moves nothing.
+    QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {},
+                      m_grid->visualRect(m_grid->model()->index(1, 1)).center());
+    m_grid->focusRow(1);
+    QTest::qWait(20);
+    QCOMPARE(m_grid->focusedRow(), 0);
+    QCOMPARE(m_module->Tbl_Kredi_Karti_Kayit.state(), Dataset::State::Browse);
+    // Tab on the last row leaves the grid, also from a check row at the end.
+    m_grid->setRowVisible(4, false);
+    m_grid->focusRow(3);
+    QTest::keyClick(m_grid, Qt::Key_Tab);
+    QTRY_COMPARE(focused()->objectName(), QString("after"));
 }
 
 QTEST_MAIN(TestVerticalGrid)
