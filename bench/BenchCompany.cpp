@@ -1,7 +1,7 @@
 #include "BenchCompany.h"
 
-#include "DemoData.h"
 #include "data/ConnectionSettings.h"
+#include "data/DemoData.h"
 #include "data/Schema.h"
 #include "data/fb/Connection.h"
 

@@ -14,6 +14,7 @@
 #include "data/fb/Statement.h"
 #include "main/TFRMANAFORM.h"
 #include "reports/TFrm_DataModule_Rapor.h"
+#include "ui/AppContext.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -42,6 +43,7 @@ int main(int argc, char *argv[])
         TFrm_DataModule_Firma registry;
         TFrm_DataModule dm;
         TFrm_DataModule_Rapor reports;
+        AppContext context(registry, dm, reports, Settings(settingsFolder.path()));
         dm.Database.setParameters(ConnectionSettings::defaults().parametersFor(path));
         dm.Database.open();
 
@@ -50,14 +52,14 @@ int main(int argc, char *argv[])
             dm.Tbl_Kredi_Karti.close();
             QElapsedTimer timer;
             timer.start();
-            auto *window = new TFRMANAFORM(registry, dm, reports, Settings(settingsFolder.path()));
+            auto *window = new TFRMANAFORM(context);
             window->show();
             const double start = double(timer.nsecsElapsed()) / 1e6;
             bestStart = bestStart < 0 ? start : std::min(bestStart, start);
             delete window;
         }
 
-        auto *window = new TFRMANAFORM(registry, dm, reports, Settings(settingsFolder.path()));
+        auto *window = new TFRMANAFORM(context);
         window->show();
         Dataset &cards = dm.Tbl_Kredi_Karti;
         double total = 0;

@@ -7,15 +7,18 @@ set -euo pipefail
 packages=(
     # Build tools
     build-essential cmake ninja-build pkg-config ccache git clang-format
-    # Qt 6: widgets, printing, charts, SVG, tests, and Qt's own Turkish texts
-    qt6-base-dev qt6-base-private-dev qt6-charts-dev qt6-svg-dev libqt6svg6-dev qt6-translations-l10n libgl-dev
+    # Qt 6: widgets, printing, charts, SVG, tests, Qt's own Turkish texts, and the private
+    # header of the system locale that carries the program's fixed formats
+    qt6-base-dev qt6-base-private-dev qt6-charts-dev qt6-svg-dev libqt6svg6-dev
+    qt6-translations-l10n libgl-dev
     # Firebird 3: client library and headers, embedded engine, server, isql and gbak
     firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils
     # Spreadsheets (.xls, .xlsx) and password hashing
     libfreexl-dev libquazip1-qt6-dev libsodium-dev
     # Headless windows, and independent readers of the PDFs and pictures the tests make
     xvfb xauth poppler-utils imagemagick
-    fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra # the fonts reports are laid out with
+    # The fonts reports are laid out with (docs/report-fonts.md)
+    fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra
 )
 
 # Names that count as installed: every fully installed package and every name it provides

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "data/Settings.h"
-
 #include <QDialog>
 #include <QString>
 
+class AppContext;
 class BandedGrid;
 class QLabel;
 class QPushButton;
 class QTabWidget;
+class RecordEditing;
 class TFrm_DataModule_Firma;
 class VerticalGrid;
 
@@ -26,18 +26,19 @@ public:
         Change
     };
 
-    // `settings` names the Db_Ayar.ini whose data folder is read each time the window is shown.
-    // Opens Tbl_Firma_Tanim; throws fb::Error when it cannot be read.
-    TFrm_Firma_Tanimlari(TFrm_DataModule_Firma &dm, const Settings &settings,
-                         QWidget *parent = nullptr);
+    // The data folder is read from the context's Db_Ayar.ini each time the window is shown.
+    // Opens Tbl_Firma_Tanim; throws when it cannot be read, and no window opens.
+    explicit TFrm_Firma_Tanimlari(AppContext &context, QWidget *parent = nullptr);
     ~TFrm_Firma_Tanimlari() override;
 
     // Creates the window and shows it modally over `parent`; the caller checks the rights.
-    static void execute(TFrm_DataModule_Firma &dm, const Settings &settings, QWidget *parent);
+    static void execute(AppContext &context, QWidget *parent);
 
     // The data folder read from Db_Ayar.ini when the window was last shown.
     const QString &dataFolder() const { return m_dataFolder; }
     EditMode editMode() const { return m_editMode; }
+    // Whether the form is enabled for an add or a change.
+    bool isEditing() const;
 
     QTabWidget *PageControl = nullptr;
     BandedGrid *Grid_Firma = nullptr;
@@ -57,19 +58,19 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QWidget *buildListPage();
+    QWidget *buildFormPage();
     void firmaEkle();
     void firmaDegistir();
     void tamam();
-    void iptal();
     void kapat();
+    void showEditing(bool editing);
+    void widenToList();
+    void storeDatabaseStem();
 
-    void beginEditing();
-    void endEditing();
-    void reopen();
-    QString copyTemplate();
-
+    AppContext &m_context;
     TFrm_DataModule_Firma &m_dm;
-    Settings m_settings;
+    RecordEditing *m_editing = nullptr;
     QString m_dataFolder;
     EditMode m_editMode = EditMode::Add;
 };

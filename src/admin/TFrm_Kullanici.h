@@ -2,24 +2,31 @@
 
 #include <QDialog>
 
+class AppContext;
 class BandedGrid;
 class QLabel;
 class QPushButton;
 class QTabWidget;
+class RecordEditing;
 class TFrm_DataModule_Firma;
 class VerticalGrid;
 
 // The users window: the list of users of the registry and a form for one user's name,
 // password and rights. Browsing shows the list; "Kullanıcı Ekle" and "Kullanıcı Değiştir"
-// enable the form, "Tamam" stores and commits, "İptal" rolls back. The window is left only
-// through "Kapat", and is destroyed when it closes.
+// enable the form, "Tamam" stores and commits, "İptal" rolls back. A save re-reads the
+// logged-in user, so that a right of their own changed here applies at the next check. The
+// window is left only through "Kapat", and is destroyed when it closes.
 class TFrm_Kullanici : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TFrm_Kullanici(TFrm_DataModule_Firma &module, QWidget *parent = nullptr);
+    // Opens Tbl_Kullanici; throws when it cannot be read, and no window opens.
+    explicit TFrm_Kullanici(AppContext &context, QWidget *parent = nullptr);
     ~TFrm_Kullanici() override;
+
+    // Creates the window and shows it modally over `parent`; the caller checks the rights.
+    static void execute(AppContext &context, QWidget *parent);
 
     QTabWidget *Pc_Kullanici = nullptr;
     BandedGrid *Grd_Kullanici_Listesi = nullptr;
@@ -43,17 +50,15 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QWidget *buildListPage();
+    QWidget *buildFormPage();
     void kullaniciEkle();
     void kullaniciDegistir();
     void kullaniciSil();
-    void tamam();
-    void iptal();
     void kapat();
+    void showEditing(bool editing);
 
-    void beginEditing();
-    void endEditing();
-    void reopenUsers();
-    void refreshLoggedInUser();
-
-    TFrm_DataModule_Firma &dm;
+    AppContext &m_context;
+    TFrm_DataModule_Firma &m_dm;
+    RecordEditing *m_editing = nullptr;
 };

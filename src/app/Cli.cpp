@@ -1,10 +1,10 @@
 #include "Cli.h"
 
 #include "CliStatements.h"
-#include "DemoData.h"
 #include "data/CompanyQueries.h"
 #include "data/ConnectionSettings.h"
 #include "data/DataFolder.h"
+#include "data/DemoData.h"
 #include "data/Formats.h"
 #include "data/PasswordHash.h"
 #include "data/fb/Connection.h"
@@ -406,7 +406,7 @@ int Cli::run(const QStringList &arguments, QTextStream &out, QTextStream &err)
             }
             return Reports::runTemplateCommand(arguments.mid(2), out, err);
         }
-    } catch (const fb::Error &error) {
+    } catch (const ProgramError &error) {
         err << error.displayText() << '\n';
         if (!error.detail().isEmpty())
             err << error.detail() << '\n';

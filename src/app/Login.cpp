@@ -198,7 +198,7 @@ Login::Result Login::check(const Credentials &typed)
     return Result::Accepted;
 }
 
-Login::ChosenCompany Login::companyStem() const
+Login::ChosenCompany Login::chosenCompany() const
 {
     const Dataset &companies = m_registry.Tbl_Firmalar;
     return {companies.value(companyCode).toString(),

@@ -55,7 +55,7 @@ public:
     // older database) is accepted when equal and replaced by its hash, committed at once.
     Result check(const Credentials &typed);
     // The chosen company, Tbl_Firmalar's current row: its code and DATA_YOL.
-    ChosenCompany companyStem() const;
+    ChosenCompany chosenCompany() const;
 
     // Closes the company connection, points it at the company's database in the data folder and
     // opens it. When it does not open, throws fb::Error with a sentence naming the company code,

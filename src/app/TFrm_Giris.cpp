@@ -8,6 +8,7 @@
 #include "data/TFrm_DataModule_Firma.h"
 #include "main/TFRMANAFORM.h"
 #include "ui/ActionGuard.h"
+#include "ui/AppContext.h"
 #include "ui/Messages.h"
 #include "ui/Product.h"
 
@@ -270,13 +271,15 @@ void TFrm_Giris::logIn()
     }
 
     const Settings &settings = m_program.settings();
-    Login::openCompany(m_program.dm().Database, m_program.dataFolder(), login.companyStem(),
+    Login::openCompany(m_program.dm().Database, m_program.dataFolder(), login.chosenCompany(),
                        settings.connection());
+    AppContext &context = m_program.context();
+    context.setUser(User::fromCurrentRow(m_program.registry().Tbl_Kullanicilar));
     try {
-        TFRMANAFORM::startUp(m_program.registry(), m_program.dm(), m_program.reports(), settings);
+        TFRMANAFORM::startUp(context);
     } catch (...) {
         // A main window left behind by a failed start-up would outlive a cancelled login.
-        delete TFRMANAFORM::instance();
+        delete context.mainWindow();
         throw;
     }
 

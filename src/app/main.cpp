@@ -1,7 +1,7 @@
 #include "Program.h"
 #include "TFrm_Giris.h"
 #include "data/fb/Runtime.h"
-#include "main/TFRMANAFORM.h"
+#include "ui/AppContext.h"
 #include "ui/Messages.h"
 #include "ui/Product.h"
 
@@ -14,14 +14,21 @@
 
 namespace {
 
+// The main window of a run, or null before the login and after the window is closed.
+QWidget *mainWindow(Program &program)
+{
+    return program.hasModules() ? program.context().mainWindow() : nullptr;
+}
+
 // Ctrl+C or a kill ends the program as closing its windows would: the login window is
 // cancelled, the main window closes, every event loop ends, and the modules then commit pending
 // work and detach before the engine shuts down.
 class TerminationWatch
 {
 public:
-    TerminationWatch(int descriptor, const QPointer<TFrm_Giris> &login)
+    TerminationWatch(int descriptor, const QPointer<TFrm_Giris> &login, Program &program)
         : m_login(login)
+        , m_program(program)
     {
         if (descriptor < 0)
             return;
@@ -40,13 +47,14 @@ private:
         m_stopped = true;
         if (m_login)
             m_login->reject();
-        if (TFRMANAFORM *window = TFRMANAFORM::instance())
+        if (QWidget *window = mainWindow(m_program))
             window->close();
         // exit(), unlike quit(), also ends the modal loops that run before the main one.
         QCoreApplication::exit(0);
     }
 
     const QPointer<TFrm_Giris> &m_login;
+    Program &m_program;
     std::unique_ptr<QSocketNotifier> m_notifier;
     bool m_stopped = false;
 };
@@ -73,14 +81,14 @@ int main(int argc, char *argv[])
     {
         Program program;
         QPointer<TFrm_Giris> login;
-        TerminationWatch watch(terminationSignals, login);
+        TerminationWatch watch(terminationSignals, login, program);
 
         login = new TFrm_Giris(program);
         login->exec();
         delete login;
 
         // A cancelled login leaves no main window, and the program ends here.
-        if (TFRMANAFORM::instance() && !watch.stopped())
+        if (mainWindow(program) && !watch.stopped())
             code = QApplication::exec();
     } // the main window, if still alive, then the modules
     fb::Runtime::shutdown();

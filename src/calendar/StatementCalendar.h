@@ -4,7 +4,6 @@
 
 #include <QDate>
 #include <QString>
-#include <QVariant>
 #include <optional>
 
 // Statement dates of a card, derived from its cut-off day and due day (days of the month as
@@ -64,12 +63,6 @@ public:
         DateTexts cutOff;
         DateTexts due;
     };
-
-    // A day as a card stores it (an INTEGER column): nothing for NULL.
-    static std::optional<int> storedDay(const QVariant &value)
-    {
-        return value.isNull() ? std::nullopt : std::optional<int>(value.toInt());
-    }
 
     // Whether a stored day can be placed in a month: present and 1 or more.
     static bool isUsableDay(std::optional<int> day) { return day && *day >= 1; }

@@ -1,5 +1,7 @@
 #include "Ledger.h"
 
+#include "data/Columns.h"
+#include "data/MovementTypes.h"
 #include "data/TFrm_DataModule.h"
 #include "data/fb/Error.h"
 #include "data/fb/Statement.h"
@@ -8,15 +10,7 @@
 #include <QThread>
 #include <ibase.h>
 
-const QString Ledger::Purchase = QStringLiteral("ALIŞVERİŞ");
-const QString Ledger::InstalmentPurchase = QStringLiteral("TAKSİTLİ ALIŞVERİŞ");
-const QString Ledger::PurchaseCancellation = QStringLiteral("ALIŞVERİŞ İPTAL");
-const QString Ledger::InstalmentCancellation = QStringLiteral("TAKSİTLİ ALIŞVERİŞ İPTAL");
-
 namespace {
-
-const QString kartId = QStringLiteral("KART_ID");
-const QString asilKartId = QStringLiteral("ASIL_KART_ID");
 
 // How long a plan writer waits for another copy of the program that holds the instalment
 // counter (its transaction is not yet committed) before it gives up.
@@ -42,28 +36,25 @@ Ledger::Ledger(TFrm_DataModule &module, const QString &userName)
 
 std::optional<int> Ledger::spendingKind(const QString &movementType)
 {
-    if (movementType == Purchase || movementType == InstalmentPurchase)
+    namespace M = MovementType;
+    if (movementType == M::Alisveris || movementType == M::TaksitliAlisveris)
         return 1;
-    if (movementType == QStringLiteral("NAKİT AVANS"))
+    if (movementType == M::NakitAvans)
         return 2;
-    if (movementType == QStringLiteral("GECİKME FAİZİ"))
+    if (movementType == M::GecikmeFaizi)
         return 3;
-    if (movementType == QStringLiteral("LİMİT AŞIM CEZASI"))
+    if (movementType == M::LimitAsimCezasi)
         return 4;
-    if (movementType == QStringLiteral("DİĞER HARCAMA"))
+    if (movementType == M::DigerHarcama)
         return 5;
-    if (movementType == PurchaseCancellation || movementType == InstalmentCancellation)
+    if (movementType == M::AlisverisIptal || movementType == M::TaksitliAlisverisIptal)
         return 6;
     return std::nullopt;
 }
 
 std::optional<int> Ledger::paymentKind(const QString &movementType)
 {
-    static const QStringList types{
-        QStringLiteral("NAKİT ÖDEME"),   QStringLiteral("HESAPTAN ÖDEME"),
-        QStringLiteral("EFT"),           QStringLiteral("ATM"),
-        QStringLiteral("KARTTAN ÖDEME"), QStringLiteral("DİĞER ÖDEME")};
-    const qsizetype index = types.indexOf(movementType);
+    const qsizetype index = MovementType::paymentTypes().indexOf(movementType);
     return index < 0 ? std::nullopt : std::optional<int>(int(index) + 1);
 }
 
@@ -73,10 +64,10 @@ void Ledger::fillOwner(Dataset &dataset)
     Dataset &cards = m_module.Tbl_Kredi_Karti;
     if (!cards.isOpen() || cards.currentRow() < 0)
         throw fb::Error(QStringLiteral("Seçili kredi kartı yok."));
-    const QVariant card = cards.value(QStringLiteral("ID"));
-    const QVariant mainCard = cards.value(QStringLiteral("EK_KART_ID"));
-    dataset.setValue(kartId, card);
-    dataset.setValue(asilKartId, mainCard.isNull() ? card : mainCard);
+    const QVariant card = cards.value(Column::Id);
+    const QVariant mainCard = cards.value(Column::EkKartId);
+    dataset.setValue(Column::KartId, card);
+    dataset.setValue(Column::AsilKartId, mainCard.isNull() ? card : mainCard);
 }
 
 void Ledger::beginRow(Dataset &dataset, const QString &movementType, const QDate &today,
@@ -87,10 +78,10 @@ void Ledger::beginRow(Dataset &dataset, const QString &movementType, const QDate
     dataset.append();
     try {
         fillOwner(dataset);
-        dataset.setValue(QStringLiteral("TARIH"), today);
+        dataset.setValue(Column::Tarih, today);
         if (withValueDate)
-            dataset.setValue(QStringLiteral("VALOR"), today);
-        dataset.setValue(QStringLiteral("HAREKET_TIPI"), movementType);
+            dataset.setValue(Column::Valor, today);
+        dataset.setValue(Column::HareketTipi, movementType);
         dataset.post();
     } catch (...) {
         dataset.cancel();
@@ -120,7 +111,7 @@ bool Ledger::beginSpendingUpdate()
     if (!spendings.isOpen() || spendings.isEmpty())
         return false;
     m_book = Book::Spendings;
-    m_kind = spendingKind(spendings.value(QStringLiteral("HAREKET_TIPI")).toString());
+    m_kind = spendingKind(spendings.value(Column::HareketTipi).toString());
     m_mode = m_kind ? Mode::Update : Mode::None;
     spendings.edit();
     return true;
@@ -132,7 +123,7 @@ bool Ledger::beginPaymentUpdate()
     if (!payments.isOpen() || payments.isEmpty())
         return false;
     m_book = Book::Payments;
-    m_kind = paymentKind(payments.value(QStringLiteral("HAREKET_TIPI")).toString());
+    m_kind = paymentKind(payments.value(Column::HareketTipi).toString());
     m_mode = m_kind ? Mode::Update : Mode::None;
     payments.edit();
     return true;
@@ -141,11 +132,11 @@ bool Ledger::beginPaymentUpdate()
 void Ledger::stamp(Dataset &dataset, const QDateTime &now)
 {
     if (m_mode == Mode::Add) {
-        dataset.setValue(QStringLiteral("EKLEYEN"), m_userName);
-        dataset.setValue(QStringLiteral("EKLEME_TARIH"), now);
+        dataset.setValue(Column::Ekleyen, m_userName);
+        dataset.setValue(Column::EklemeTarih, now);
     } else if (m_mode == Mode::Update) {
-        dataset.setValue(QStringLiteral("DUZENLEYEN"), m_userName);
-        dataset.setValue(QStringLiteral("DUZENLEME_TARIH"), now);
+        dataset.setValue(Column::Duzenleyen, m_userName);
+        dataset.setValue(Column::DuzenlemeTarih, now);
     }
 }
 
@@ -154,11 +145,11 @@ void Ledger::confirmSpending(const QDateTime &now)
     Dataset &spendings = m_module.Tbl_Kart_Harcama;
     spendings.edit();
     if (m_kind && *m_kind >= 2 && *m_kind <= 5)
-        spendings.setValue(QStringLiteral("VALOR"), spendings.value(QStringLiteral("TARIH")));
+        spendings.setValue(Column::Valor, spendings.value(Column::Tarih));
     if (m_kind == 6) {
-        const QVariant amount = spendings.value(QStringLiteral("HARCAMA"));
+        const QVariant amount = spendings.value(Column::Harcama);
         if (!amount.isNull() && amount.toDouble() > 0)
-            spendings.setValue(QStringLiteral("HARCAMA"), amount.toDouble() * -1);
+            spendings.setValue(Column::Harcama, amount.toDouble() * -1);
     }
     stamp(spendings, now);
     spendings.post();
@@ -277,28 +268,29 @@ qint64 Ledger::writePlan(const PlanRecord &record, const QList<InstalmentPlan::L
     // nothing written and the plan number free for the next plan.
     inOneCommit(spendings, [&] {
         planNumber = takePlanNumber();
-        const QString type = record.cancellation ? InstalmentCancellation : InstalmentPurchase;
+        const QString type = record.cancellation ? MovementType::TaksitliAlisverisIptal
+                                                 : MovementType::TaksitliAlisveris;
         for (qsizetype k = 0; k < lines.size(); ++k) {
             const InstalmentPlan::Line &line = lines.at(k);
             const double amount = record.cancellation ? line.amount * -1 : line.amount;
             spendings.append();
             fillOwner(spendings);
-            spendings.setValue(QStringLiteral("TARIH"), record.date);
-            spendings.setValue(QStringLiteral("HAREKET_TIPI"), type);
-            spendings.setValue(QStringLiteral("NEVI"), textOrNull(record.category));
-            spendings.setValue(QStringLiteral("ACIKLAMA"), textOrNull(record.description));
-            spendings.setValue(QStringLiteral("TERMINAL_NO"), textOrNull(record.terminalNumber));
-            spendings.setValue(QStringLiteral("ONAY_NO"), textOrNull(record.approvalCode));
-            spendings.setValue(QStringLiteral("IS_YERI_NO"), textOrNull(record.merchantNumber));
-            spendings.setValue(QStringLiteral("PERSONEL_ID"), record.staffId.value_or(0));
-            spendings.setValue(QStringLiteral("VALOR"), line.dueDate);
-            spendings.setValue(QStringLiteral("HARCAMA"), amount);
-            spendings.setValue(QStringLiteral("KALAN_BORC_TAKSIT"),
+            spendings.setValue(Column::Tarih, record.date);
+            spendings.setValue(Column::HareketTipi, type);
+            spendings.setValue(Column::Nevi, textOrNull(record.category));
+            spendings.setValue(Column::Aciklama, textOrNull(record.description));
+            spendings.setValue(Column::TerminalNo, textOrNull(record.terminalNumber));
+            spendings.setValue(Column::OnayNo, textOrNull(record.approvalCode));
+            spendings.setValue(Column::IsYeriNo, textOrNull(record.merchantNumber));
+            spendings.setValue(Column::PersonelId, record.staffId.value_or(0));
+            spendings.setValue(Column::Valor, line.dueDate);
+            spendings.setValue(Column::Harcama, amount);
+            spendings.setValue(Column::KalanBorcTaksit,
                                InstalmentPlan::label(record.total.value_or(0), amount,
                                                      record.instalmentCount, int(k) + 1));
-            spendings.setValue(QStringLiteral("TAKSIT_ID"), planNumber);
-            spendings.setValue(QStringLiteral("EKLEYEN"), m_userName);
-            spendings.setValue(QStringLiteral("EKLEME_TARIH"), now);
+            spendings.setValue(Column::TaksitId, planNumber);
+            spendings.setValue(Column::Ekleyen, m_userName);
+            spendings.setValue(Column::EklemeTarih, now);
             spendings.post();
         }
     });
@@ -312,10 +304,9 @@ qint64 Ledger::writePlan(const PlanRecord &record, const QList<InstalmentPlan::L
 
 void Ledger::importSpendings(const QList<QVariantMap> &rows)
 {
-    static const QStringList columns{QStringLiteral("TARIH"),       QStringLiteral("SAAT"),
-                                     QStringLiteral("VALOR"),       QStringLiteral("HARCAMA"),
-                                     QStringLiteral("ACIKLAMA"),    QStringLiteral("IS_YERI_NO"),
-                                     QStringLiteral("TERMINAL_NO"), QStringLiteral("ONAY_NO")};
+    static const QStringList columns{Column::Tarih,      Column::Saat,     Column::Valor,
+                                     Column::Harcama,    Column::Aciklama, Column::IsYeriNo,
+                                     Column::TerminalNo, Column::OnayNo};
     Dataset &spendings = m_module.Tbl_Kart_Harcama;
     if (!spendings.isOpen())
         spendings.open();

@@ -97,12 +97,6 @@ public:
     // their own types), committed together; on a failure nothing is kept.
     void importSpendings(const QList<QVariantMap> &rows);
 
-    // The movement types as stored.
-    static const QString Purchase;               // "ALIŞVERİŞ"
-    static const QString InstalmentPurchase;     // "TAKSİTLİ ALIŞVERİŞ"
-    static const QString PurchaseCancellation;   // "ALIŞVERİŞ İPTAL"
-    static const QString InstalmentCancellation; // "TAKSİTLİ ALIŞVERİŞ İPTAL"
-
 private:
     void beginRow(Dataset &dataset, const QString &movementType, const QDate &today,
                   bool withValueDate);

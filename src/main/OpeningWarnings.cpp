@@ -1,13 +1,15 @@
 #include "OpeningWarnings.h"
 
 #include "calendar/StatementCalendar.h"
+#include "data/CardDays.h"
+#include "data/Columns.h"
 #include "data/TFrm_DataModule.h"
 
 namespace {
 
-QDate nextDate(const QVariant &day, const QDate &today)
+QDate nextDate(std::optional<int> day, const QDate &today)
 {
-    const auto next = StatementCalendar::nextOccurrence(StatementCalendar::storedDay(day), today);
+    const auto next = StatementCalendar::nextOccurrence(day, today);
     return next ? next->date : QDate();
 }
 
@@ -25,23 +27,24 @@ QList<OpeningWarnings::Row> OpeningWarnings::build(TFrm_DataModule &module, cons
         module.Tbl_Rapor.close();
     };
     try {
-        const auto field = [&cards](int row, const char *name) {
-            return cards.value(row, cards.fieldIndex(QLatin1String(name)));
+        const auto field = [&cards](int row, const QString &name) {
+            return cards.value(row, cards.fieldIndex(name));
         };
         for (int index = 0; index < cards.recordCount(); ++index) {
             Row row;
-            row.description = field(index, "KART_ACIKLAMA").toString();
-            row.cardNumber = field(index, "KART_NO").toString();
-            row.cardType = field(index, "KART_TURU").toString();
-            row.bankName = field(index, "BANKA_ADI").toString();
-            row.cardName = field(index, "KART_ADI").toString();
-            row.holder = field(index, "KART_SAHIBI").toString();
-            const QVariant limit = field(index, "KART_LIMITI");
+            row.description = field(index, Column::KartAciklama).toString();
+            row.cardNumber = field(index, Column::KartNo).toString();
+            row.cardType = field(index, Column::KartTuru).toString();
+            row.bankName = field(index, Column::BankaAdi).toString();
+            row.cardName = field(index, Column::KartAdi).toString();
+            row.holder = field(index, Column::KartSahibi).toString();
+            const QVariant limit = field(index, Column::KartLimiti);
             if (!limit.isNull())
                 row.limit = limit.toDouble();
-            row.cardId = field(index, "ID").toLongLong();
-            row.cutOff = nextDate(field(index, "HESAP_KESIM_TARIHI"), today);
-            row.due = nextDate(field(index, "SON_ODEME_TARIHI"), today);
+            row.cardId = field(index, Column::Id).toLongLong();
+            const CardDays days = CardDays::of(cards, index);
+            row.cutOff = nextDate(days.cutOff, today);
+            row.due = nextDate(days.due, today);
             rows.append(row);
         }
     } catch (...) {

@@ -1,6 +1,8 @@
 #include "StatementTable.h"
 
 #include "calendar/StatementCalendar.h"
+#include "data/CardDays.h"
+#include "data/Columns.h"
 #include "data/Formats.h"
 #include "data/TFrm_DataModule.h"
 
@@ -146,19 +148,19 @@ void fillDates(StatementTable::Row &row, Mode mode, std::optional<int> cutOffDay
 
 StatementTable::Row cardRow(Dataset &cards, int index, Mode mode, const QDate &today)
 {
-    const auto field = [&](const char *name) {
-        return cards.value(index, cards.fieldIndex(QLatin1String(name)));
+    const auto field = [&](const QString &name) {
+        return cards.value(index, cards.fieldIndex(name));
     };
     StatementTable::Row row;
-    row.description = field("KART_ACIKLAMA").toString();
-    row.cardNumber = field("KART_NO").toString();
-    row.holder = field("KART_SAHIBI").toString();
-    const QVariant limit = field("KART_LIMITI");
+    row.description = field(Column::KartAciklama).toString();
+    row.cardNumber = field(Column::KartNo).toString();
+    row.holder = field(Column::KartSahibi).toString();
+    const QVariant limit = field(Column::KartLimiti);
     if (!limit.isNull())
         row.limit = limit.toDouble();
-    row.cardId = field("ID").toLongLong();
-    fillDates(row, mode, StatementCalendar::storedDay(field("HESAP_KESIM_TARIHI")),
-              StatementCalendar::storedDay(field("SON_ODEME_TARIHI")), today);
+    row.cardId = field(Column::Id).toLongLong();
+    const CardDays days = CardDays::of(cards, index);
+    fillDates(row, mode, days.cutOff, days.due, today);
     return row;
 }
 

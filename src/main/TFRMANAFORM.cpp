@@ -1,22 +1,33 @@
 #include "TFRMANAFORM.h"
 
-#include "CardListQueries.h"
 #include "TFRMHAKKINDA.h"
 #include "TFrm_Acilis_Uyari.h"
-#include "admin/Rights.h"
 #include "admin/TFrm_Firma_Tanimlari.h"
 #include "admin/TFrm_Kullanici.h"
 #include "calendar/StatementCalendar.h"
+#include "data/CardDays.h"
+#include "data/Columns.h"
 #include "data/Formats.h"
 #include "data/TFrm_DataModule.h"
-#include "data/TFrm_DataModule_Firma.h"
+#include "tabs/AllMovementsTab.h"
+#include "tabs/AllSpendingsTab.h"
+#include "tabs/CardMovementsTab.h"
+#include "tabs/CardTotalsTab.h"
+#include "tabs/InstalmentReportTab.h"
+#include "tabs/PaymentListTab.h"
+#include "tabs/RemainingInstalmentsTab.h"
+#include "tabs/SpendingListTab.h"
+#include "tabs/StatementTableTab.h"
 #include "ui/ActionGuard.h"
+#include "ui/AppContext.h"
 #include "ui/BandedGrid.h"
 #include "ui/DataTree.h"
 #include "ui/Editors.h"
 #include "ui/Messages.h"
 #include "ui/Pictograms.h"
 #include "ui/Product.h"
+#include "ui/RightsCheck.h"
+#include "ui/TextMetrics.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,13 +53,30 @@
 
 namespace {
 
-QPointer<TFRMANAFORM> mainWindow;
-// The start-up warning flag: DURUM as last read, kept when a later read finds no key.
-QString warningFlag;
-
 const QColor headerText(0x1f, 0x3a, 0x60);
 const QColor countBlue(0, 0, 255);
 const QColor countRed(255, 0, 0);
+
+// A label that wraps its text and takes the height the wrapped lines need at its width, in any
+// layout (a vertical box gives a wrapping label only its one-line height otherwise).
+class WrappingLabel : public QLabel
+{
+public:
+    WrappingLabel(const QString &text, QWidget *parent)
+        : QLabel(text, parent)
+    {
+        setWordWrap(true);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        const int needed = heightForWidth(width());
+        if (needed > 0 && minimumHeight() != needed)
+            setMinimumHeight(needed);
+    }
+};
 
 // The white strip over each side: a picture, a bold title and two lines of explanation.
 QFrame *headerPanel(const QIcon &icon, const QString &title, const QString &line1,
@@ -71,7 +99,9 @@ QFrame *headerPanel(const QIcon &icon, const QString &title, const QString &line
     QPalette captionPalette = caption->palette();
     captionPalette.setColor(QPalette::WindowText, headerText);
     caption->setPalette(captionPalette);
-    auto *text = new QLabel(line1 + QLatin1Char('\n') + line2, panel);
+    // The explanation wraps where the panel is narrower than its lines (the left panel is 244
+    // pixels wide), rather than cutting them off.
+    auto *text = new WrappingLabel(line1 + QLatin1Char('\n') + line2, panel);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
@@ -109,26 +139,22 @@ void setCountText(QLabel *label, const StatementCalendar::DateTexts &texts)
 
 } // namespace
 
-TFRMANAFORM::TFRMANAFORM(TFrm_DataModule_Firma &registry, TFrm_DataModule &dm,
-                         TFrm_DataModule_Rapor &reports, const Settings &settings, QWidget *parent)
+TFRMANAFORM::TFRMANAFORM(AppContext &context, QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowCloseButtonHint)
-    , m_registry(registry)
-    , m_dm(dm)
-    , m_reports(reports)
-    , m_settings(settings)
+    , m_context(context)
+    , m_dm(context.company())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(Product::applicationTitle());
 
-    // Numbers and dates in the program's own formats, whatever the system's settings:
-    // 1.234,50 and 05.03.2023.
-    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-
-    // A missing key keeps the flag as it was.
-    if (const std::optional<bool> flag = m_settings.readStartupWarnings())
-        warningFlag = *flag ? QStringLiteral("True") : QStringLiteral("False");
+    // Numbers, dates and times in the program's own formats for the whole program, Qt's own
+    // dialogs and editors included, whatever the system's settings: 1.234,50, 05.03.2023 and
+    // 09:05:07.
+    Formats::installProgramFormats();
+    // A missing key keeps the switch as it was.
+    m_context.readStartupWarnings();
 
     buildToolBar();
 
@@ -149,41 +175,37 @@ TFRMANAFORM::TFRMANAFORM(TFrm_DataModule_Firma &registry, TFrm_DataModule &dm,
     connect(&m_dm.Tbl_Kart_Bakiye, &Dataset::rowChanged, this, [this] { fillDetailPanel(); });
 
     coverWorkArea();
-    mainWindow = this;
+    m_context.setMainWindow(this);
 }
 
-TFRMANAFORM::~TFRMANAFORM()
-{
-    if (mainWindow == this)
-        mainWindow = nullptr;
-}
+TFRMANAFORM::~TFRMANAFORM() = default;
 
-TFRMANAFORM *TFRMANAFORM::startUp(TFrm_DataModule_Firma &registry, TFrm_DataModule &dm,
-                                  TFrm_DataModule_Rapor &reports, const Settings &settings)
+TFRMANAFORM *TFRMANAFORM::startUp(AppContext &context)
 {
-    auto *window = new TFRMANAFORM(registry, dm, reports, settings);
+    auto *window = new TFRMANAFORM(context);
     window->show();
     // A warnings list that cannot be built is reported; the program goes on with its main
     // window.
-    if (warningFlag == QLatin1String("True"))
-        ActionGuard::run(
-            window, [&] { TFrm_Acilis_Uyari::execute(dm, settings, window, window->m_today); });
+    if (context.showWarningsAtStart())
+        ActionGuard::run(window, [&] { TFrm_Acilis_Uyari::execute(context, window); });
     return window;
 }
 
-TFRMANAFORM *TFRMANAFORM::instance()
+MainWindowTab *TFRMANAFORM::innerTab(InnerTab tab) const
 {
-    return mainWindow;
+    return m_innerTabs.at(size_t(tab));
 }
 
-const QString &TFRMANAFORM::startupWarningFlag()
+MainWindowTab *TFRMANAFORM::mainTab(MainTab tab) const
 {
-    return warningFlag;
+    return tab == SeciliKartIslemleri ? nullptr : m_mainTabs.at(size_t(tab) - 1);
 }
 
-QDate TFRMANAFORM::today() const
+MainWindowTab *TFRMANAFORM::visibleTab() const
 {
-    return m_today.isValid() ? m_today : QDate::currentDate();
+    if (Pc_Ana->currentIndex() == SeciliKartIslemleri)
+        return innerTab(InnerTab(Pc_Kart->currentIndex()));
+    return mainTab(MainTab(Pc_Ana->currentIndex()));
 }
 
 void TFRMANAFORM::buildToolBar()
@@ -292,8 +314,7 @@ QWidget *TFRMANAFORM::buildLeftPanel()
 
     Tree_Kart = new DataTree(panel);
     Tree_Kart->setDataSource(m_dm.Ds_Kredi_Karti,
-                             {QStringLiteral("ID"), QStringLiteral("EK_KART_ID"),
-                              QStringLiteral("KART_ACIKLAMA"), QStringLiteral("KART_NO")},
+                             {Column::Id, Column::EkKartId, Column::KartAciklama, Column::KartNo},
                              QStringLiteral("Kredi Kartları Listesi"));
     Tree_Kart->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(Tree_Kart, 1);
@@ -329,9 +350,9 @@ QWidget *TFRMANAFORM::buildLeftPanel()
     Grid_Dagilim->setDataSource(
         m_dm.Ds_Kart_Dagilim,
         {
-            {.caption = QStringLiteral("Nevi"), .field = QStringLiteral("NEVI"), .width = 120},
+            {.caption = QStringLiteral("Nevi"), .field = Column::Nevi, .width = 120},
             {.caption = QStringLiteral("Tutar"),
-             .field = QStringLiteral("DAGILIM"),
+             .field = Column::Dagilim,
              .width = 100,
              .alignment = Qt::AlignRight,
              .pattern = QStringLiteral(",0.00 ;-,0.00 "),
@@ -367,31 +388,32 @@ QWidget *TFRMANAFORM::buildRightSide()
     cardLayout->addWidget(buildDetailPanel());
 
     Pc_Kart = new QTabWidget(cardTab);
-    auto *spendingTab = new QWidget(Pc_Kart);
-    auto *spendingLayout = new QVBoxLayout(spendingTab);
-    spendingLayout->addWidget(buildPeriodGroup(QStringLiteral(" Hesap Kesim Tarih Aralığı "),
-                                               Edt_Harcama_Baslangic, Edt_Harcama_Bitis));
-    spendingLayout->addStretch(1);
-    auto *paymentTab = new QWidget(Pc_Kart);
-    auto *paymentLayout = new QVBoxLayout(paymentTab);
-    paymentLayout->addWidget(buildPeriodGroup(QStringLiteral(" İşlem Tarih Aralığı "),
-                                              Edt_Odeme_Baslangic, Edt_Odeme_Bitis));
-    paymentLayout->addStretch(1);
-    Pc_Kart->addTab(spendingTab, QStringLiteral("Harcama Listesi"));
-    Pc_Kart->addTab(paymentTab, QStringLiteral("Ödeme Listesi"));
-    Pc_Kart->addTab(new QWidget(Pc_Kart), QStringLiteral("Seçili Kart Hareketler"));
-    Pc_Kart->addTab(new QWidget(Pc_Kart), QStringLiteral("Seçili Kart Kalan Taksit"));
+    Tab_Harcama = new SpendingListTab(m_context, Pc_Kart);
+    Tab_Odeme = new PaymentListTab(m_context, Pc_Kart);
+    m_innerTabs = {Tab_Harcama, Tab_Odeme, new CardMovementsTab(m_context, Pc_Kart),
+                   new RemainingInstalmentsTab(m_context, Pc_Kart)};
+    for (MainWindowTab *tab : m_innerTabs)
+        Pc_Kart->addTab(tab, tab->caption());
     cardLayout->addWidget(Pc_Kart, 1);
 
     Pc_Ana->addTab(cardTab, QStringLiteral("Seçili Kredi Kartı İşlemleri"));
-    for (const char16_t *caption :
-         {u"Kart Hesap Kesim-Son Ödeme", u"Kart Toplam Raporu", u"Kart Hareketleri Tümü",
-          u"Kart Harcamaları Tümü", u"Kart Taksit Raporu"})
-        Pc_Ana->addTab(new QWidget(Pc_Ana), QString::fromUtf16(caption));
-    // Showing the card's own tab always starts on its spending list.
+    m_mainTabs = {new StatementTableTab(m_context, Pc_Ana), new CardTotalsTab(m_context, Pc_Ana),
+                  new AllMovementsTab(m_context, Pc_Ana), new AllSpendingsTab(m_context, Pc_Ana),
+                  new InstalmentReportTab(m_context, Pc_Ana)};
+    for (MainWindowTab *tab : m_mainTabs)
+        Pc_Ana->addTab(tab, tab->caption());
+
+    // Showing the card's own tab always starts on its spending list. A tab hears when it is
+    // shown, by a click or by a toolbar button.
     connect(Pc_Ana, &QTabWidget::currentChanged, this, [this](int tab) {
         if (tab == SeciliKartIslemleri)
             Pc_Kart->setCurrentIndex(HarcamaListesi);
+        if (MainWindowTab *shown = visibleTab())
+            ActionGuard::run(this, [shown] { shown->shown(); });
+    });
+    connect(Pc_Kart, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (Pc_Ana->currentIndex() == SeciliKartIslemleri)
+            ActionGuard::run(this, [this, tab] { innerTab(InnerTab(tab))->shown(); });
     });
     layout->addWidget(Pc_Ana, 1);
     return side;
@@ -400,7 +422,6 @@ QWidget *TFRMANAFORM::buildRightSide()
 QWidget *TFRMANAFORM::buildDetailPanel()
 {
     auto *panel = new QFrame(this);
-    panel->setFixedHeight(108);
     panel->setFrameShape(QFrame::StyledPanel);
     panel->setAutoFillBackground(true);
     QPalette palette = panel->palette();
@@ -411,7 +432,12 @@ QWidget *TFRMANAFORM::buildDetailPanel()
     grid->setContentsMargins(6, 4, 6, 4);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(2);
-    const auto label = [panel](const QString &text) { return new QLabel(text, panel); };
+    // Every label as high as its text's ink needs: the dots of İ Ö Ü reach above the ascent.
+    const auto label = [panel](const QString &text) {
+        auto *label = new QLabel(text, panel);
+        label->setMinimumHeight(TextMetrics::lineHeight(label->font()));
+        return label;
+    };
 
     Edt_Kart_Aciklama = readOnlyBox(panel);
     Edt_Kart_Turu = readOnlyBox(panel);
@@ -443,10 +469,12 @@ QWidget *TFRMANAFORM::buildDetailPanel()
     bold.setBold(true);
     Lbl_Hesap_Kesim = label(QStringLiteral("Hesap Kesim Günü: "));
     Lbl_Hesap_Kesim_Kalan = label(QString());
-    Lbl_Hesap_Kesim_Kalan->setFont(bold);
     Lbl_Son_Odeme = label(QStringLiteral("Son Ödeme Günü: "));
     Lbl_Son_Odeme_Kalan = label(QString());
-    Lbl_Son_Odeme_Kalan->setFont(bold);
+    for (QLabel *count : {Lbl_Hesap_Kesim_Kalan, Lbl_Son_Odeme_Kalan}) {
+        count->setFont(bold);
+        count->setMinimumHeight(TextMetrics::lineHeight(bold));
+    }
     auto *dates = new QVBoxLayout;
     dates->setSpacing(1);
     for (QLabel *line :
@@ -471,54 +499,12 @@ QWidget *TFRMANAFORM::buildDetailPanel()
     grid->setColumnStretch(3, 3);
     grid->setColumnStretch(5, 2);
     grid->setColumnStretch(7, 3);
+    // The boxes as high as their font needs, and no lower than the panel was designed with; the
+    // panel 108 pixels high unless its lines need more.
     for (QLineEdit *box : detailBoxes())
-        box->setFixedHeight(22);
+        box->setFixedHeight(std::max(22, box->sizeHint().height()));
+    panel->setFixedHeight(std::max(108, grid->sizeHint().height()));
     return panel;
-}
-
-QWidget *TFRMANAFORM::buildPeriodGroup(const QString &title, DateEdit *&from, DateEdit *&to)
-{
-    auto *group = new QGroupBox(title, this);
-    auto *layout = new QHBoxLayout(group);
-    from = new DateEdit(group);
-    to = new DateEdit(group);
-    from->setFixedWidth(100);
-    to->setFixedWidth(100);
-    auto *query = new QPushButton(QStringLiteral("Sorgula"), group);
-    auto *all = new QPushButton(QStringLiteral("Tümünü Listele"), group);
-    layout->addWidget(from);
-    layout->addWidget(new QLabel(QStringLiteral("ile"), group));
-    layout->addWidget(to);
-    layout->addWidget(new QLabel(QStringLiteral("arasında"), group));
-    layout->addWidget(query);
-    layout->addWidget(all);
-    layout->addStretch(1);
-
-    const bool spendings = from == Edt_Harcama_Baslangic;
-    const auto period = [from, to]() -> std::optional<StatementCalendar::Period> {
-        return StatementCalendar::Period{from->value().toDate(), to->value().toDate()};
-    };
-    connect(query, &QPushButton::clicked, this, ActionGuard::wrap(this, [this, spendings, period] {
-                if (!m_dm.Tbl_Kredi_Karti.isOpen())
-                    return;
-                if (spendings) {
-                    CardListQueries::spendings(m_dm, period());
-                    CardListQueries::distribution(m_dm, period());
-                } else {
-                    CardListQueries::payments(m_dm, period());
-                }
-            }));
-    connect(all, &QPushButton::clicked, this, ActionGuard::wrap(this, [this, spendings] {
-                if (!m_dm.Tbl_Kredi_Karti.isOpen())
-                    return;
-                if (spendings) {
-                    CardListQueries::spendings(m_dm, std::nullopt);
-                    CardListQueries::distribution(m_dm, std::nullopt);
-                } else {
-                    CardListQueries::payments(m_dm, std::nullopt);
-                }
-            }));
-    return group;
 }
 
 QMargins TFRMANAFORM::frameMargins() const
@@ -582,33 +568,28 @@ void TFRMANAFORM::selectedCardChanged()
         fillDetailPanel();
         return;
     }
-    const std::optional<int> cutOffDay =
-        StatementCalendar::storedDay(cards.value(QStringLiteral("HESAP_KESIM_TARIHI")));
-    const std::optional<int> dueDay =
-        StatementCalendar::storedDay(cards.value(QStringLiteral("SON_ODEME_TARIHI")));
-    const QDate now = today();
+    const CardDays days = CardDays::of(cards, cards.currentRow());
+    const QDate today = m_context.today();
 
     // 1. The date lines.
     const StatementCalendar::CardDateTexts texts =
-        StatementCalendar::cardDateTexts(cutOffDay, dueDay, now);
+        StatementCalendar::cardDateTexts(days.cutOff, days.due, today);
     Lbl_Hesap_Kesim->setText(texts.cutOff.dateLine);
     setCountText(Lbl_Hesap_Kesim_Kalan, texts.cutOff);
     Lbl_Son_Odeme->setText(texts.due.dateLine);
     setCountText(Lbl_Son_Odeme_Kalan, texts.due);
 
-    // 2. The period boxes of the spending and the payment list.
+    // 2 to 4. The tabs: the period boxes of the payment list, then those of the spending list,
+    // which queries the spendings and their distribution for that period.
     const std::optional<StatementCalendar::Period> period =
-        StatementCalendar::listPeriod(cutOffDay, now);
-    for (auto [from, to] : {std::pair{Edt_Harcama_Baslangic, Edt_Harcama_Bitis},
-                            std::pair{Edt_Odeme_Baslangic, Edt_Odeme_Bitis}}) {
-        from->setValue(period ? QVariant(period->from) : QVariant());
-        to->setValue(period ? QVariant(period->to) : QVariant());
-    }
-
-    // 3 and 4. The spending list and the distribution for that period; a card without a
-    // usable cut-off day has no period, and its lists show every spending.
-    CardListQueries::spendings(m_dm, period);
-    CardListQueries::distribution(m_dm, period);
+        StatementCalendar::listPeriod(days.cutOff, today);
+    Tab_Odeme->selectedCardChanged(period);
+    Tab_Harcama->selectedCardChanged(period);
+    for (MainWindowTab *tab : m_innerTabs)
+        if (tab != Tab_Odeme && tab != Tab_Harcama)
+            tab->selectedCardChanged(period);
+    for (MainWindowTab *tab : m_mainTabs)
+        tab->selectedCardChanged(period);
 
     // 5. The card's totals.
     m_dm.Tbl_Kart_Bakiye.close();
@@ -620,17 +601,16 @@ void TFRMANAFORM::fillDetailPanel()
 {
     const Dataset &cards = m_dm.Tbl_Kredi_Karti;
     const bool card = cards.isOpen() && cards.currentRow() >= 0;
-    const auto text = [&](const char *field) {
-        return card ? cards.value(QString::fromLatin1(field)).toString() : QString();
+    const auto text = [&](const QString &field) {
+        return card ? cards.value(field).toString() : QString();
     };
-    Edt_Kart_Aciklama->setText(text("KART_ACIKLAMA"));
-    Edt_Kart_Turu->setText(text("KART_TURU"));
-    Edt_Kart_No->setText(text("KART_NO"));
-    Edt_Kart_Limiti->setText(card ? moneyText(cards.value(QStringLiteral("KART_LIMITI")))
-                                  : QString());
-    Edt_Banka_Adi->setText(text("BANKA_ADI"));
-    Edt_Kart_Adi->setText(text("KART_ADI"));
-    Edt_Kart_Sahibi->setText(text("KART_SAHIBI"));
+    Edt_Kart_Aciklama->setText(text(Column::KartAciklama));
+    Edt_Kart_Turu->setText(text(Column::KartTuru));
+    Edt_Kart_No->setText(text(Column::KartNo));
+    Edt_Kart_Limiti->setText(card ? moneyText(cards.value(Column::KartLimiti)) : QString());
+    Edt_Banka_Adi->setText(text(Column::BankaAdi));
+    Edt_Kart_Adi->setText(text(Column::KartAdi));
+    Edt_Kart_Sahibi->setText(text(Column::KartSahibi));
     if (!card) {
         Lbl_Hesap_Kesim->setText(QStringLiteral("Hesap Kesim Günü: "));
         Lbl_Hesap_Kesim_Kalan->clear();
@@ -641,13 +621,13 @@ void TFRMANAFORM::fillDetailPanel()
     // A card without movements has no totals row: the four boxes stay empty.
     const Dataset &totals = m_dm.Tbl_Kart_Bakiye;
     const bool hasTotals = card && totals.isOpen() && totals.currentRow() >= 0;
-    const auto total = [&](const char *field) {
-        return hasTotals ? moneyText(totals.value(QString::fromLatin1(field))) : QString();
+    const auto total = [&](const QString &field) {
+        return hasTotals ? moneyText(totals.value(field)) : QString();
     };
-    Edt_Harcamalar->setText(total("HARCAMA"));
-    Edt_Odemeler->setText(total("ODEME"));
-    Edt_Bakiye->setText(total("BAKIYE"));
-    Edt_Acik_Limit->setText(total("ACIKLIMIT"));
+    Edt_Harcamalar->setText(total(Column::Harcama));
+    Edt_Odemeler->setText(total(Column::Odeme));
+    Edt_Bakiye->setText(total(Column::Bakiye));
+    Edt_Acik_Limit->setText(total(Column::AcikLimit));
 
     // A text longer than its box shows its beginning.
     for (QLineEdit *box : detailBoxes())
@@ -680,24 +660,21 @@ void TFRMANAFORM::programdanCikis()
 
 void TFRMANAFORM::kullaniciTanimlari()
 {
-    if (!Rights::check(this, m_registry.Tbl_Kullanicilar, Rights::DefinitionsMenu,
-                       u"Kullanıcı Tanımları"))
+    if (!RightsCheck::allows(this, m_context.user(), GuardedAction::KullaniciTanimlari))
         return;
-    // The users window deletes itself when it closes.
-    auto *window = new TFrm_Kullanici(m_registry, this);
-    window->exec();
+    TFrm_Kullanici::execute(m_context, this);
 }
 
 void TFRMANAFORM::sirketim()
 {
-    if (!Rights::check(this, m_registry.Tbl_Kullanicilar, Rights::DefinitionsMenu, u"Şirketim"))
+    if (!RightsCheck::allows(this, m_context.user(), GuardedAction::Sirketim))
         return;
-    TFrm_Firma_Tanimlari::execute(m_registry, m_settings, this);
+    TFrm_Firma_Tanimlari::execute(m_context, this);
 }
 
 void TFRMANAFORM::uyari()
 {
-    TFrm_Acilis_Uyari::execute(m_dm, m_settings, this, m_today);
+    TFrm_Acilis_Uyari::execute(m_context, this);
 }
 
 void TFRMANAFORM::hakkinda()

@@ -1,17 +1,15 @@
 #pragma once
 
-#include "data/Settings.h"
-
-#include <QDate>
 #include <QMainWindow>
 #include <QMargins>
-#include <QPointer>
 #include <array>
-#include <optional>
+#include <vector>
 
+class AppContext;
 class BandedGrid;
 class DataTree;
-class DateEdit;
+class MainWindowTab;
+class PaymentListTab;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -21,15 +19,15 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class TFrm_DataModule;
-class TFrm_DataModule_Firma;
-class TFrm_DataModule_Rapor;
+class SpendingListTab;
 
 // The main window: the active cards as a tree on the left with the selected card's spendings
 // by category under it; on the right the selected card's details and lists, and the lists
-// over every card, in tabs; a toolbar across the top opens the other windows. Everything that
-// depends on the selected card follows the current row of Tbl_Kredi_Karti, which the tree
-// moves. One instance exists from the end of the login until the program ends; closing it ends
-// the program.
+// over every card, in tabs; a toolbar across the top opens the other windows. The window is
+// the frame: each list is a tab class of its own (src/main/tabs), told by the frame when the
+// selected card changes and when it is shown. Everything that depends on the selected card
+// follows the current row of Tbl_Kredi_Karti, which the tree moves. One instance exists from
+// the end of the login until the program ends; closing it ends the program.
 class TFRMANAFORM : public QMainWindow
 {
     Q_OBJECT
@@ -54,27 +52,15 @@ public:
         SeciliKartKalanTaksit = 3,
     };
 
-    // `settings` is the Ayarlar folder whose Acilis.ini holds the start-up warning switch. The
-    // modules must outlive the window.
-    TFRMANAFORM(TFrm_DataModule_Firma &registry, TFrm_DataModule &dm,
-                TFrm_DataModule_Rapor &reports, const Settings &settings,
-                QWidget *parent = nullptr);
+    // Fixes the program's number and date formats, reads the start-up warning switch and
+    // becomes the context's main window. The context must outlive the window.
+    explicit TFRMANAFORM(AppContext &context, QWidget *parent = nullptr);
     ~TFRMANAFORM() override;
 
     // The start-up the login runs once the company database is open: creates the window and
-    // shows it; when the start-up warning flag is "True", opens the opening warnings window
-    // modally and returns when it is closed. The window deletes itself when closed.
-    static TFRMANAFORM *startUp(TFrm_DataModule_Firma &registry, TFrm_DataModule &dm,
-                                TFrm_DataModule_Rapor &reports, const Settings &settings);
-    // The one main window, or null before the login and after it is destroyed.
-    static TFRMANAFORM *instance();
-    // Key DURUM of section VADE_LISTE as read when a main window was last created; a missing
-    // key keeps the previous value (empty at start).
-    static const QString &startupWarningFlag();
-
-    // "Today" of the date lines and list periods; the current date unless set (tests).
-    void setToday(const QDate &today) { m_today = today; }
-    QDate today() const;
+    // shows it; when Acilis.ini says the warnings open at start, opens the opening warnings
+    // window modally and returns when it is closed. The window deletes itself when closed.
+    static TFRMANAFORM *startUp(AppContext &context);
 
     // The exit command: asks, and on Evet closes the company connection and the window.
     void programdanCikis();
@@ -137,11 +123,14 @@ public:
     QLineEdit *Edt_Kart_Adi = nullptr;
     QLineEdit *Edt_Kart_Sahibi = nullptr;
 
-    // Period boxes of the spending and the payment list.
-    DateEdit *Edt_Harcama_Baslangic = nullptr;
-    DateEdit *Edt_Harcama_Bitis = nullptr;
-    DateEdit *Edt_Odeme_Baslangic = nullptr;
-    DateEdit *Edt_Odeme_Bitis = nullptr;
+    // The spending and payment lists; every tab is reached through innerTab() and mainTab().
+    SpendingListTab *Tab_Harcama = nullptr;
+    PaymentListTab *Tab_Odeme = nullptr;
+    MainWindowTab *innerTab(InnerTab tab) const;
+    // Null for SeciliKartIslemleri, the frame's own tab that holds the inner tabs.
+    MainWindowTab *mainTab(MainTab tab) const;
+    // The tab showing now: an inner tab while the first main tab shows.
+    MainWindowTab *visibleTab() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -153,7 +142,6 @@ private:
     QWidget *buildLeftPanel();
     QWidget *buildRightSide();
     QWidget *buildDetailPanel();
-    QWidget *buildPeriodGroup(const QString &title, DateEdit *&from, DateEdit *&to);
     void coverWorkArea();
     QMargins frameMargins() const;
     void fillDetailPanel();
@@ -165,11 +153,10 @@ private:
     void uyari();
     void hakkinda();
 
-    TFrm_DataModule_Firma &m_registry;
+    AppContext &m_context;
     TFrm_DataModule &m_dm;
-    TFrm_DataModule_Rapor &m_reports;
-    Settings m_settings;
-    QDate m_today;
+    std::vector<MainWindowTab *> m_innerTabs; // in InnerTab order
+    std::vector<MainWindowTab *> m_mainTabs;  // main tabs 1 to 5; tab 0 holds the inner tabs
     bool m_shownOnce = false;
     QMargins m_frame; // the window manager's frame the size was last computed with
 };

@@ -2,6 +2,7 @@
 
 #include "data/TFrm_DataModule.h"
 #include "ui/ActionGuard.h"
+#include "ui/AppContext.h"
 #include "ui/ColumnFit.h"
 #include "ui/TextMetrics.h"
 
@@ -17,8 +18,6 @@
 #include <array>
 
 namespace {
-
-QPointer<TFrm_Acilis_Uyari> openWindow;
 
 using Row = OpeningWarnings::Row;
 using Tab = OpeningWarnings::Tab;
@@ -109,13 +108,11 @@ QTableView *newGrid(QWidget *parent)
 
 } // namespace
 
-TFrm_Acilis_Uyari::TFrm_Acilis_Uyari(TFrm_DataModule &module, const Settings &settings,
-                                     QWidget *parent, const QDate &today)
+TFrm_Acilis_Uyari::TFrm_Acilis_Uyari(AppContext &context, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint)
-    , dm(module)
-    , m_settings(settings)
-    , m_today(today)
+    , m_context(context)
+    , dm(context.company())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
@@ -147,7 +144,7 @@ TFrm_Acilis_Uyari::TFrm_Acilis_Uyari(TFrm_DataModule &module, const Settings &se
     layout->addLayout(strip);
 
     // A database error here leaves the constructor: the caller's guard reports it.
-    m_rows = OpeningWarnings::build(dm, this->today());
+    m_rows = OpeningWarnings::build(dm, m_context.today());
     filter(Tab::Due);
     filter(Tab::CutOff);
 
@@ -157,32 +154,15 @@ TFrm_Acilis_Uyari::TFrm_Acilis_Uyari(TFrm_DataModule &module, const Settings &se
         connect(grid, &QTableView::clicked, this,
                 [this](const QModelIndex &index) { selectCard(index); });
     connect(Btn_Kapat, &QPushButton::clicked, this, &QWidget::close);
-
-    openWindow = this;
 }
 
-TFrm_Acilis_Uyari::~TFrm_Acilis_Uyari()
-{
-    if (openWindow == this)
-        openWindow = nullptr;
-}
+TFrm_Acilis_Uyari::~TFrm_Acilis_Uyari() = default;
 
-void TFrm_Acilis_Uyari::execute(TFrm_DataModule &dm, const Settings &settings, QWidget *parent,
-                                const QDate &today)
+void TFrm_Acilis_Uyari::execute(AppContext &context, QWidget *parent)
 {
     // Deleted on closing (exec() honours WA_DeleteOnClose).
-    auto *window = new TFrm_Acilis_Uyari(dm, settings, parent, today);
+    auto *window = new TFrm_Acilis_Uyari(context, parent);
     window->exec();
-}
-
-TFrm_Acilis_Uyari *TFrm_Acilis_Uyari::instance()
-{
-    return openWindow;
-}
-
-QDate TFrm_Acilis_Uyari::today() const
-{
-    return m_today.isValid() ? m_today : QDate::currentDate();
 }
 
 QTableView *TFrm_Acilis_Uyari::gridOf(Tab tab) const
@@ -195,7 +175,7 @@ void TFrm_Acilis_Uyari::filter(Tab tab)
     if (tab != Tab::Due && tab != Tab::CutOff)
         return;
     static_cast<WarningsModel *>(gridOf(tab)->model())
-        ->setRows(OpeningWarnings::filtered(m_rows, tab, today()));
+        ->setRows(OpeningWarnings::filtered(m_rows, tab, m_context.today()));
 }
 
 void TFrm_Acilis_Uyari::selectCard(const QModelIndex &index)
@@ -211,7 +191,7 @@ void TFrm_Acilis_Uyari::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        Chk_Acilis->setChecked(m_settings.readStartupWarnings().value_or(false));
+        Chk_Acilis->setChecked(m_context.settings().readStartupWarnings().value_or(false));
 }
 
 void TFrm_Acilis_Uyari::done(int result)
@@ -221,8 +201,8 @@ void TFrm_Acilis_Uyari::done(int result)
     if (!m_written) {
         m_written = true;
         const bool showAtStart = Chk_Acilis->isChecked();
-        ActionGuard::run(this,
-                         [this, showAtStart] { m_settings.writeStartupWarnings(showAtStart); });
+        ActionGuard::run(
+            this, [this, showAtStart] { m_context.settings().writeStartupWarnings(showAtStart); });
     }
     QDialog::done(result);
 }

@@ -1,12 +1,10 @@
 #pragma once
 
 #include "OpeningWarnings.h"
-#include "data/Settings.h"
 
-#include <QDate>
 #include <QDialog>
-#include <QPointer>
 
+class AppContext;
 class QCheckBox;
 class QModelIndex;
 class QPushButton;
@@ -23,16 +21,13 @@ class TFrm_Acilis_Uyari : public QDialog
     Q_OBJECT
 
 public:
-    // Builds the list from the database as of `today` (the current date when invalid).
-    TFrm_Acilis_Uyari(TFrm_DataModule &dm, const Settings &settings, QWidget *parent = nullptr,
-                      const QDate &today = {});
+    // Builds the list from the database as of the context's today; the start-up switch is
+    // Acilis.ini of the context's settings.
+    explicit TFrm_Acilis_Uyari(AppContext &context, QWidget *parent = nullptr);
     ~TFrm_Acilis_Uyari() override;
 
     // Creates the window, shows it modally over `parent` and returns when it is closed.
-    static void execute(TFrm_DataModule &dm, const Settings &settings, QWidget *parent,
-                        const QDate &today = {});
-    // The open window, or null.
-    static TFrm_Acilis_Uyari *instance();
+    static void execute(AppContext &context, QWidget *parent);
 
     // Closing in any way (Kapat, the close box, Escape) writes the check box to Acilis.ini.
     void done(int result) override;
@@ -49,15 +44,13 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QDate today() const;
     QTableView *gridOf(OpeningWarnings::Tab tab) const;
     // Shows in the tab's grid the cards whose date for that tab is today.
     void filter(OpeningWarnings::Tab tab);
     void selectCard(const QModelIndex &index);
 
+    AppContext &m_context;
     TFrm_DataModule &dm;
-    const Settings m_settings;
-    const QDate m_today;
     QList<OpeningWarnings::Row> m_rows;
     bool m_written = false;
 };

@@ -1,6 +1,7 @@
 #include "TFrm_DataModule_Rapor.h"
 
 #include "calendar/StatementCalendar.h"
+#include "data/CardDays.h"
 #include "data/DataSource.h"
 #include "data/Dataset.h"
 #include "data/fb/Error.h"
@@ -74,11 +75,9 @@ std::optional<QVariant> TFrm_DataModule_Rapor::variable(const QString &name,
     // Always the main window's selected card, worked out again at every question.
     if (!m_cards || m_cards->currentRow() < 0)
         return QVariant(QString());
-    const QVariant day = m_cards->value(
-        m_cards->currentRow(), m_cards->fieldIndex(cutOff ? QStringLiteral("HESAP_KESIM_TARIHI")
-                                                          : QStringLiteral("SON_ODEME_TARIHI")));
-    return QVariant(StatementCalendar::reportNextOccurrenceText(
-        day.isNull() ? std::nullopt : std::optional<int>(day.toInt()), today));
+    const CardDays days = CardDays::of(*m_cards, m_cards->currentRow());
+    return QVariant(
+        StatementCalendar::reportNextOccurrenceText(cutOff ? days.cutOff : days.due, today));
 }
 
 QString TFrm_DataModule_Rapor::templatePath(const QString &fileName)

@@ -561,6 +561,21 @@ void BandedGrid::Private::measureColumns()
     fitColumns();
 }
 
+int BandedGrid::contentWidth() const
+{
+    if (!d->m_fit || !d->m_model)
+        return 0;
+    if (d->m_measurePending || d->m_contentWidths.size() != size_t(d->m_model->columnCount()))
+        d->measureColumns();
+    int width = 0;
+    for (int column = 0; column < d->m_model->columnCount(); ++column)
+        if (!d->viewOf(column)->horizontalHeader()->isSectionHidden(column))
+            width += d->m_contentWidths[size_t(column)];
+    const QWidget *side = d->m_vertical->parentWidget();
+    const QMargins margins = contentsMargins();
+    return width + side->sizeHint().width() + margins.left() + margins.right();
+}
+
 void BandedGrid::Private::measureColumnsLater()
 {
     if (!m_fit || m_measurePending)

@@ -74,6 +74,9 @@ public:
     // next fit.
     void setColumnsFitContent(bool fit, int spareColumn = -1);
     bool columnsFitContent() const;
+    // While columns fit their content: the width the grid needs to show every column whole
+    // without a horizontal scroll bar, for a window that can grow to its list. 0 otherwise.
+    int contentWidth() const;
     void setSortingEnabled(bool enabled);
     void setEditable(bool editable);
     bool isEditable() const;

@@ -5,19 +5,26 @@
 #include "data/TFrm_DataModule_Firma.h"
 #include "data/fb/Connection.h"
 #include "data/fb/Runtime.h"
+#include "support/TestContext.h"
 #include "support/TestDatabases.h"
 #include "support/TestFolder.h"
 #include "ui/BandedGrid.h"
+#include "ui/ColumnFit.h"
 #include "ui/Messages.h"
 #include "ui/VerticalGrid.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <memory>
 
@@ -42,6 +49,7 @@ private slots:
     void okAndCancelEndEditing_data();
     void okAndCancelEndEditing();
     void changeOnAnEmptyListSaysSo();
+    void longTitlesShowWholeAndTheStemIsNotEditable();
 
 private:
     QString dataPath() const { return m_folder->file(QStringLiteral("Veri")); }
@@ -57,7 +65,8 @@ private:
     static QByteArray contents(const QString &path);
 
     std::unique_ptr<TestFolder> m_folder;
-    std::unique_ptr<TFrm_DataModule_Firma> m_dm;
+    std::unique_ptr<TestContext> m_program;
+    TFrm_DataModule_Firma *m_dm = nullptr;
     QPointer<TFrm_Firma_Tanimlari> m_window;
 };
 
@@ -77,11 +86,12 @@ void TestCompanies::init()
     ini.setValue(QStringLiteral("DB_YOL"), QStringLiteral("Veri Tabani Yol"), dataPath());
     ini.save();
 
-    m_dm = std::make_unique<TFrm_DataModule_Firma>();
+    m_program = std::make_unique<TestContext>(settings);
+    m_dm = &m_program->registry;
     m_dm->IBDatabase.setParameters(
         ConnectionSettings::defaults().parametersFor(DataFolder(dataPath()).registryDatabase()));
     m_dm->IBDatabase.open();
-    m_window = new TFrm_Firma_Tanimlari(*m_dm, settings);
+    m_window = new TFrm_Firma_Tanimlari(m_program->context);
     m_window->show();
     QCOMPARE(m_window->dataFolder(), dataPath());
 }
@@ -89,7 +99,8 @@ void TestCompanies::init()
 void TestCompanies::cleanup()
 {
     delete m_window.data();
-    m_dm.reset();
+    m_dm = nullptr;
+    m_program.reset();
     m_folder.reset();
 }
 
@@ -351,6 +362,47 @@ void TestCompanies::changeOnAnEmptyListSaysSo()
     QCOMPARE(messages.last().kind, Messages::Kind::Information);
     QCOMPARE(m_window->PageControl->currentIndex(), 0);
     QVERIFY(!m_window->Btn_Tamam->isEnabled());
+}
+
+// A long company title is shown whole, without a horizontal scroll bar: the small window grows
+// to its list. The database file stem shows in the form but opens no editor.
+void TestCompanies::longTitlesShowWholeAndTheStemIsNotEditable()
+{
+    const QString title = QStringLiteral("ÇAĞDAŞ İNŞAAT TAAHHÜT VE TİCARET A.Ş.");
+    m_dm->IBDatabase.connection().execute("UPDATE FIRMA_TANIM SET UNVANI = :U", {{"U", title}});
+    m_dm->IBDatabase.commitRetaining();
+    delete m_window.data();
+    m_window = new TFrm_Firma_Tanimlari(m_program->context);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+
+    // The window grows from its designed width to show the whole title.
+    QVERIFY(m_window->width() > 404);
+    BandedGrid *list = m_window->Grid_Firma;
+    const int column = list->columnOf(QStringLiteral("UNVANI"));
+    QTableView *view = list->viewOf(column);
+    QTRY_VERIFY(!list->horizontalScrollBar()->isVisible());
+    QVERIFY(view->horizontalHeader()->sectionSize(column) >=
+            ColumnFit::contentWidth(*view, column));
+    QCOMPARE(list->cellText(0, column), title);
+
+    m_window->Btn_Firma_Degistir->click();
+    VerticalGrid *form = m_window->Grid_Firma_Tanim;
+    form->focusRow(form->rowOf(QStringLiteral("FIRMA_KODU")));
+    QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // on to the title
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // past the stem
+    QTest::qWait(20);
+    QVERIFY(form->focusedRow() != form->rowOf(QStringLiteral("DATA_YOL")));
+    // Asked for the stem's row, the form stays where it was: no editor opens over the stem.
+    const int stem = form->rowOf(QStringLiteral("DATA_YOL"));
+    form->focusRow(stem);
+    QTest::qWait(20);
+    QVERIFY(form->focusedRow() != stem);
+    const QRect stemCell = form->visualRect(form->model()->index(stem, 1));
+    for (QLineEdit *editor : form->findChildren<QLineEdit *>())
+        QVERIFY(!editor->isVisible() || !stemCell.intersects(editor->geometry()));
+    m_window->Btn_Iptal->click();
 }
 
 QTEST_MAIN(TestCompanies)

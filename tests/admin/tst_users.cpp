@@ -1,14 +1,16 @@
-#include "admin/Rights.h"
 #include "admin/TFrm_Firma_Tanimlari.h"
 #include "admin/TFrm_Kullanici.h"
 #include "data/PasswordHash.h"
+#include "data/Rights.h"
 #include "data/TFrm_DataModule_Firma.h"
 #include "data/fb/Runtime.h"
+#include "support/TestContext.h"
 #include "support/TestDatabases.h"
 #include "support/TestFolder.h"
 #include "ui/BandedGrid.h"
 #include "ui/GridModel.h"
 #include "ui/Messages.h"
+#include "ui/RightsCheck.h"
 #include "ui/VerticalGrid.h"
 
 #include <QApplication>
@@ -53,14 +55,16 @@ private:
     void typeInto(const QString &text);
 
     std::unique_ptr<TestFolder> m_folder;
-    std::unique_ptr<TFrm_DataModule_Firma> m_module;
+    std::unique_ptr<TestContext> m_program;
+    TFrm_DataModule_Firma *m_module = nullptr;
     QPointer<TFrm_Kullanici> m_window;
 };
 
 void TestUsers::init()
 {
     m_folder = std::make_unique<TestFolder>();
-    m_module = std::make_unique<TFrm_DataModule_Firma>();
+    m_program = std::make_unique<TestContext>(Settings(m_folder->file("Ayarlar")));
+    m_module = &m_program->registry;
     m_module->IBDatabase.setParameters(TestDatabases::createRegistry(m_folder->file("FIRMA.FDB")));
     m_module->IBDatabase.open();
 }
@@ -68,7 +72,8 @@ void TestUsers::init()
 void TestUsers::cleanup()
 {
     delete m_window;
-    m_module.reset();
+    m_module = nullptr;
+    m_program.reset();
     m_folder.reset();
 }
 
@@ -100,7 +105,7 @@ int TestUsers::storedUsers(const QString &name)
 
 void TestUsers::openWindow()
 {
-    m_window = new TFrm_Kullanici(*m_module);
+    m_window = new TFrm_Kullanici(m_program->context);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowActive(m_window));
 }
@@ -138,9 +143,10 @@ void TestUsers::rightIsGrantedOnlyByExactTrue()
 
     MessageRecorder messages;
     QCOMPARE(Rights::granted(user, Right::Ekle), granted);
-    QCOMPARE(Rights::check(nullptr, user, Right::Ekle), granted);
-    QCOMPARE(Rights::check(nullptr, user, Right::Yonetici), granted);
-    QCOMPARE(Rights::check(nullptr, user, Right::Sil), false); // never set
+    const User loggedIn = User::fromCurrentRow(user);
+    QCOMPARE(RightsCheck::allows(nullptr, loggedIn, GuardedAction::Alisveris), granted);
+    QCOMPARE(RightsCheck::allows(nullptr, loggedIn, GuardedAction::Sirketim), granted);
+    QCOMPARE(RightsCheck::allows(nullptr, loggedIn, GuardedAction::HarcamaSil), false); // never set
     QStringList expected;
     if (!granted)
         expected << "Yetkiniz Yok !"
@@ -160,12 +166,11 @@ void TestUsers::rightIsGrantedOnlyByExactTrue()
 
 void TestUsers::everyGuardedActionNeedsItsOwnRight_data()
 {
-    QTest::addColumn<QString>("place");
-    QTest::addColumn<QString>("action");
+    QTest::addColumn<GuardedAction>("action");
     for (const Rights::Check &check : Rights::checks()) {
         const QString place = QString::fromUtf16(check.place);
-        const QString action = QString::fromUtf16(check.action);
-        QTest::newRow(qPrintable(place + " / " + action)) << place << action;
+        const QString caption = QString::fromUtf16(check.caption);
+        QTest::newRow(qPrintable(place + " / " + caption)) << check.action;
     }
 }
 
@@ -173,9 +178,8 @@ void TestUsers::everyGuardedActionNeedsItsOwnRight_data()
 // same user with only that right passes.
 void TestUsers::everyGuardedActionNeedsItsOwnRight()
 {
-    QFETCH(QString, place);
-    QFETCH(QString, action);
-    const Rights::Check &check = Rights::checkOf(place, action);
+    QFETCH(GuardedAction, action);
+    const Rights::Check &check = Rights::check(action);
     addUser("ALİ", QVariant(), QVariant());
     fb::Connection &connection = m_module->IBDatabase.connection();
     // Every right but the action's own, or the action's own only.
@@ -191,7 +195,7 @@ void TestUsers::everyGuardedActionNeedsItsOwnRight()
     user.open();
 
     MessageRecorder messages;
-    QVERIFY(!Rights::check(nullptr, user, place, action));
+    QVERIFY(!RightsCheck::allows(nullptr, User::fromCurrentRow(user), action));
     QCOMPARE(messages.texts(), QStringList{check.right == Right::Yonetici ? "Giriş Yetkiniz Yok !"
                                                                           : "Yetkiniz Yok !"});
     QCOMPARE(messages.last().kind, Messages::Kind::Warning);
@@ -199,7 +203,7 @@ void TestUsers::everyGuardedActionNeedsItsOwnRight()
     grant(false);
     user.refresh();
     messages.clear();
-    QVERIFY(Rights::check(nullptr, user, place, action));
+    QVERIFY(RightsCheck::allows(nullptr, User::fromCurrentRow(user), action));
     QVERIFY(messages.isEmpty());
 }
 
@@ -339,26 +343,32 @@ void TestUsers::ownRightRemovedAppliesAtTheNextCheck()
 {
     addUser("AYŞE", "True", "True");
     addUser("ALİ", "True", "True");
+    QVERIFY(m_program->logIn("ALİ"));
+    const AppContext &context = m_program->context;
     Dataset &loggedIn = m_module->Tbl_Kullanicilar;
-    loggedIn.open();
-    QVERIFY(loggedIn.locate("KULLANICI_ADI", "ALİ"));
     MessageRecorder messages;
     openWindow();
     QVERIFY(m_module->Tbl_Kullanici.locate("KULLANICI_ADI", "ALİ"));
     m_window->Btn_Kullanici_Degistir->click();
     QVERIFY(m_window->isEditing());
     VerticalGrid *form = m_window->Grd_Kullanici_Tanimlari;
-    form->focusRow(form->rowOf("YONETICI"));
-    QTRY_VERIFY(qobject_cast<QCheckBox *>(QApplication::focusWidget()));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    // Every right shows as a check box, never as its stored text.
+    const int yonetici = form->rowOf("YONETICI");
+    const QModelIndex box = form->model()->index(yonetici, 1);
+    QCOMPARE(box.data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+    QVERIFY(form->text(yonetici).isEmpty());
+    form->focusRow(yonetici);
+    QTest::keyClick(form, Qt::Key_Space);
+    QCOMPARE(box.data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
     m_window->Btn_Tamam->click();
     QVERIFY2(messages.isEmpty(), qPrintable(messages.texts().join('\n')));
 
     QCOMPARE(loggedIn.value("KULLANICI_ADI").toString(), QString("ALİ"));
     QCOMPARE(loggedIn.value("YONETICI").toString(), QString("False"));
-    QVERIFY(!Rights::check(nullptr, loggedIn, Right::Yonetici));
+    QCOMPARE(context.user().name(), QString("ALİ"));
+    QVERIFY(!RightsCheck::allows(nullptr, context.user(), GuardedAction::KullaniciTanimlari));
     QCOMPARE(messages.last().text, QString("Giriş Yetkiniz Yok !"));
-    QVERIFY(Rights::granted(loggedIn, Right::Ekle));
+    QVERIFY(context.user().has(Right::Ekle));
 }
 
 // The logged-in user deletes his own row and saves another user: the list of the logged-in
@@ -367,9 +377,8 @@ void TestUsers::deletedLoggedInUserKeepsNoRights()
 {
     addUser("AYŞE", "True", "True");
     addUser("ALİ", "True", "True");
+    QVERIFY(m_program->logIn("ALİ"));
     Dataset &loggedIn = m_module->Tbl_Kullanicilar;
-    loggedIn.open();
-    QVERIFY(loggedIn.locate("KULLANICI_ADI", "ALİ"));
     MessageRecorder messages;
     messages.answer({true});
     openWindow();
@@ -381,8 +390,11 @@ void TestUsers::deletedLoggedInUserKeepsNoRights()
     QCOMPARE(messages.texts(), QStringList{"Kullanıcı kaydını silmek istiyor musunuz ?"});
 
     QCOMPARE(storedUsers("ALİ"), 0);
-    for (const Rights::Entry &entry : Rights::table())
+    QVERIFY(!m_program->context.user().isValid());
+    for (const Rights::Entry &entry : Rights::table()) {
+        QVERIFY(!m_program->context.user().has(entry.right));
         QVERIFY(!Rights::granted(loggedIn, entry.right));
+    }
 }
 
 // Both administration windows share the registry's one transaction: a user deleted and not yet
@@ -399,7 +411,7 @@ void TestUsers::cancelInTheCompaniesWindowUndoesAUserDeletion()
     m_window->Btn_Kapat->click();
     QCOMPARE(storedUsers("ALİ"), 0);
 
-    TFrm_Firma_Tanimlari companies(*m_module, Settings(m_folder->file("Ayarlar")));
+    TFrm_Firma_Tanimlari companies(m_program->context);
     companies.show();
     companies.Btn_Firma_Ekle->click();
     companies.Btn_Iptal->click();

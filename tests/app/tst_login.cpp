@@ -24,6 +24,28 @@
 #include <memory>
 #include <unistd.h>
 
+namespace {
+
+// The main window a login left behind, or null.
+TFRMANAFORM *mainWindow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *main = qobject_cast<TFRMANAFORM *>(window))
+            return main;
+    return nullptr;
+}
+
+// The opening warnings window while it is open, or null.
+TFrm_Acilis_Uyari *openWarnings()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *warnings = qobject_cast<TFrm_Acilis_Uyari *>(window))
+            return warnings;
+    return nullptr;
+}
+
+} // namespace
+
 // The login window on a real data folder: a registry with two companies, ABC with its database
 // and DEF whose database file is missing, the user ALİ with a hashed password and VELİ with a
 // password stored as typed by an older database; Ayarlar with Db_Ayar.ini naming the folder and
@@ -129,7 +151,7 @@ void TestLogin::cleanup()
     delete m_window;
     // The holder destroys the main window of a successful login before the modules.
     m_program.reset();
-    QVERIFY(!TFRMANAFORM::instance());
+    QVERIFY(!mainWindow());
     m_folder.reset();
 }
 
@@ -174,8 +196,8 @@ QString TestLogin::startupValue(const QString &section, const QString &key) cons
 
 void TestLogin::verifyLoggedIn(const QString &company, const QString &user)
 {
-    QVERIFY(TFRMANAFORM::instance());
-    QVERIFY(TFRMANAFORM::instance()->isVisible());
+    QVERIFY(mainWindow());
+    QVERIFY(mainWindow()->isVisible());
     QVERIFY(!m_window->isVisible());
     QCOMPARE(m_window->result(), int(QDialog::Accepted));
     DataConnection &database = m_program->dm().Database;
@@ -189,7 +211,7 @@ void TestLogin::verifyLoggedIn(const QString &company, const QString &user)
 
 void TestLogin::verifyNotLoggedIn()
 {
-    QVERIFY(!TFRMANAFORM::instance());
+    QVERIFY(!mainWindow());
     QVERIFY(!m_program->dm().Database.isOpen());
     QCOMPARE(startupValue("ACILIS", "ANIMSA"), QString("<yok>"));
 }
@@ -378,12 +400,12 @@ void TestLogin::rememberedLoginIsWrittenAfterTheOpeningWarnings()
     QTimer poll;
     poll.setInterval(20);
     connect(&poll, &QTimer::timeout, this, [&] {
-        TFrm_Acilis_Uyari *warnings = TFrm_Acilis_Uyari::instance();
+        TFrm_Acilis_Uyari *warnings = openWarnings();
         if (!warnings || !warnings->isVisible())
             return;
         poll.stop();
         seen = true;
-        mainWindowShown = TFRMANAFORM::instance() && TFRMANAFORM::instance()->isVisible();
+        mainWindowShown = mainWindow() && mainWindow()->isVisible();
         loginVisible = m_window->isVisible();
         animsaMeanwhile = startupValue("ACILIS", "ANIMSA");
         warnings->Btn_Kapat->click();
@@ -403,9 +425,7 @@ void TestLogin::rememberedLoginIsWrittenAfterTheOpeningWarnings()
 
 void TestLogin::failedWriteOfTheRememberedLoginKeepsTheLogin()
 {
-    // With Acilis.ini unreadable the main window keeps the warning flag of the previous login.
-    if (TFRMANAFORM::startupWarningFlag() == "True")
-        QSKIP("a previous login left the opening warnings on");
+    // With Acilis.ini unreadable the opening warnings stay off: a run starts with them off.
     QVERIFY(QFile::remove(settingsFile("Acilis.ini")));
     QVERIFY(QDir().mkpath(settingsFile("Acilis.ini"))); // a folder: neither read nor written
     MessageRecorder messages;
@@ -459,7 +479,7 @@ void TestLogin::missingRegistryShowsTheErrorAndOpensEmpty()
     QCOMPARE(messages.shown().size(), size_t(1));
     QCOMPARE(messages.last().kind, Messages::Kind::Failure);
     QVERIFY(m_window->isVisible());
-    QVERIFY(!TFRMANAFORM::instance());
+    QVERIFY(!mainWindow());
     QCOMPARE(readFile(settingsFile("Acilis.ini")), startup);
 }
 

@@ -6,7 +6,12 @@
 #include "main/TFRMANAFORM.h"
 #include "main/TFRMHAKKINDA.h"
 #include "main/TFrm_Acilis_Uyari.h"
+#include "main/tabs/PaymentListTab.h"
+#include "main/tabs/PeriodFilter.h"
+#include "main/tabs/SpendingListTab.h"
 #include "reports/TFrm_DataModule_Rapor.h"
+#include "support/InkCheck.h"
+#include "support/TestContext.h"
 #include "support/TestDatabases.h"
 #include "support/TestFolder.h"
 #include "ui/BandedGrid.h"
@@ -21,6 +26,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -46,6 +52,8 @@ private slots:
     void selectedCardFillsTheDetailPanel();
     void selectedCardSetsThePeriodOfTheSpendingsAndTheDistribution();
     void withoutActiveCardsEverythingIsEmpty();
+    void detailPanelAndHeadersShowTheirTextsWhole();
+    void programFormatsHoldInTheWholeProgram();
     void toolbarInItsOrderSwitchesTabs();
     void windowCoversTheWorkArea();
     void startUpOpensTheWarningsOnlyForExactTrue_data();
@@ -65,9 +73,9 @@ private:
     [[nodiscard]] std::unique_ptr<QTimer> onNextModal(std::function<void(QWidget *)> check);
 
     std::unique_ptr<TestFolder> m_folder;
-    std::unique_ptr<TFrm_DataModule_Firma> m_registry;
-    std::unique_ptr<TFrm_DataModule> m_dm;
-    std::unique_ptr<TFrm_DataModule_Rapor> m_reports;
+    std::unique_ptr<TestContext> m_program;
+    TFrm_DataModule_Firma *m_registry = nullptr;
+    TFrm_DataModule *m_dm = nullptr;
     QPointer<TFRMANAFORM> m_window;
 };
 
@@ -75,19 +83,20 @@ void TestMainWindow::init()
 {
     m_folder = std::make_unique<TestFolder>();
     QDir(m_folder->path()).mkpath(QStringLiteral("Ayarlar"));
-    m_registry = std::make_unique<TFrm_DataModule_Firma>();
+    m_program = std::make_unique<TestContext>(Settings(m_folder->file("Ayarlar")));
+    m_program->context.setToday(QDate(2023, 3, 20));
+    m_registry = &m_program->registry;
+    m_dm = &m_program->company;
     m_registry->IBDatabase.setParameters(
         TestDatabases::createRegistry(m_folder->file("FIRMA.FDB")));
     m_registry->IBDatabase.open();
     m_registry->IBDatabase.connection().execute("INSERT INTO KULLANICI (ID, KULLANICI_ADI, SIFRE, "
                                                 "YONETICI) VALUES (1, 'ADMIN', 'x', 'True')");
     m_registry->IBDatabase.commitRetaining();
-    m_registry->Tbl_Kullanicilar.open();
+    QVERIFY(m_program->logIn("ADMIN"));
 
-    m_dm = std::make_unique<TFrm_DataModule>();
     m_dm->Database.setParameters(TestDatabases::createCompany(m_folder->file("C1.FDB")));
     m_dm->Database.open();
-    m_reports = std::make_unique<TFrm_DataModule_Rapor>();
 
     // 1 main card with 2 under it; 3 without movements; 4 paid more than spent; 5 inactive.
     const QList<QVariantList> cards{{1, QVariant(), "ANA KART", 5, 15, 10000, 1},
@@ -138,9 +147,9 @@ void TestMainWindow::init()
 void TestMainWindow::cleanup()
 {
     delete m_window;
-    m_reports.reset();
-    m_dm.reset();
-    m_registry.reset();
+    m_registry = nullptr;
+    m_dm = nullptr;
+    m_program.reset();
     m_folder.reset();
 }
 
@@ -151,8 +160,7 @@ void TestMainWindow::execute(const QString &sql, const QVariantMap &parameters)
 
 void TestMainWindow::openWindow()
 {
-    m_window = new TFRMANAFORM(*m_registry, *m_dm, *m_reports, Settings(m_folder->file("Ayarlar")));
-    m_window->setToday(QDate(2023, 3, 20));
+    m_window = new TFRMANAFORM(m_program->context);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
 }
@@ -262,10 +270,11 @@ void TestMainWindow::selectedCardSetsThePeriodOfTheSpendingsAndTheDistribution()
     openWindow();
     selectCard(3);
     selectCard(1);
-    for (DateEdit *box : {m_window->Edt_Harcama_Baslangic, m_window->Edt_Odeme_Baslangic})
-        QCOMPARE(box->value().toDate(), QDate(2023, 3, 5));
-    for (DateEdit *box : {m_window->Edt_Harcama_Bitis, m_window->Edt_Odeme_Bitis})
-        QCOMPARE(box->value().toDate(), QDate(2023, 4, 5));
+    for (PeriodFilter *period :
+         {m_window->Tab_Harcama->Grp_Tarih, m_window->Tab_Odeme->Grp_Tarih}) {
+        QCOMPARE(period->Edt_Baslangic->value().toDate(), QDate(2023, 3, 5));
+        QCOMPARE(period->Edt_Bitis->value().toDate(), QDate(2023, 4, 5));
+    }
 
     const auto distribution = [this] {
         QMap<QString, double> sums;
@@ -281,20 +290,70 @@ void TestMainWindow::selectedCardSetsThePeriodOfTheSpendingsAndTheDistribution()
     QCOMPARE(m_window->Grid_Dagilim->footerText(m_window->Grid_Dagilim->columnOf("DAGILIM")),
              QStringLiteral("350,50"));
 
-    // "Tümünü Listele" widens both, "Sorgula" narrows them again.
-    auto buttons =
-        m_window->Pc_Kart->widget(TFRMANAFORM::HarcamaListesi)->findChildren<QPushButton *>();
-    const auto button = [&](const QString &caption) {
-        for (QPushButton *candidate : buttons)
-            if (candidate->text() == caption)
-                return candidate;
-        return static_cast<QPushButton *>(nullptr);
-    };
-    button("Tümünü Listele")->click();
+    // "Tümünü Listele" widens both, "Sorgula" narrows them again, and so does Escape in the tab.
+    PeriodFilter *period = m_window->Tab_Harcama->Grp_Tarih;
+    period->Btn_Tumunu_Listele->click();
     QCOMPARE(m_dm->Tbl_Kart_Harcama.recordCount(), 4);
     QCOMPARE(distribution(), (QMap<QString, double>{{"AKARYAKIT", 250.5}, {"GIDA", 140.0}}));
-    button("Sorgula")->click();
+    period->Btn_Sorgula->click();
     QCOMPARE(m_dm->Tbl_Kart_Harcama.recordCount(), 3);
+    period->Btn_Tumunu_Listele->click();
+    period->Edt_Bitis->setFocus();
+    QTest::keyClick(period->Edt_Bitis, Qt::Key_Escape);
+    QCOMPARE(m_dm->Tbl_Kart_Harcama.recordCount(), 3);
+}
+
+// The dots and accents of Turkish capitals and the tails of descenders are drawn whole in the
+// detail panel's lines and boxes, and the headers' explanations wrap in a narrow panel instead
+// of being cut off.
+void TestMainWindow::detailPanelAndHeadersShowTheirTextsWhole()
+{
+    openWindow();
+    const QString letters = QStringLiteral("İÖÜÇŞĞ gjpşç");
+    QStringList faults;
+    for (QLabel *label : {m_window->Lbl_Hesap_Kesim, m_window->Lbl_Hesap_Kesim_Kalan,
+                          m_window->Lbl_Son_Odeme, m_window->Lbl_Son_Odeme_Kalan}) {
+        const QString missing = InkCheck::missing(
+            label, label->font(), letters, [label](const QString &text) { label->setText(text); });
+        if (!missing.isEmpty())
+            faults << label->objectName() + QStringLiteral(" ") + missing;
+    }
+    for (QLineEdit *box :
+         {m_window->Edt_Kart_Aciklama, m_window->Edt_Kart_Limiti, m_window->Edt_Banka_Adi}) {
+        // Short enough for the narrowest box on the small test screen.
+        const QString missing =
+            InkCheck::missing(box, box->font(), QStringLiteral("Öş"),
+                              [box](const QString &text) { box->setText(text); });
+        if (!missing.isEmpty())
+            faults << QStringLiteral("box ") + missing;
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+
+    // The left panel at its designed width: the explanation wraps and is as tall as it needs.
+    m_window->Splitter->setSizes({244, 1000});
+    QTest::qWait(50);
+    for (QLabel *label : m_window->findChildren<QLabel *>()) {
+        if (!label->text().startsWith(QStringLiteral("Kredi kartı")))
+            continue;
+        QVERIFY(label->wordWrap());
+        QVERIFY2(label->heightForWidth(label->width()) <= label->height(),
+                 qPrintable(label->text()));
+    }
+}
+
+// The main window fixes the program's formats: Qt's own editors and dialogs read them from the
+// system locale, the program's own code from the default one.
+void TestMainWindow::programFormatsHoldInTheWholeProgram()
+{
+    openWindow();
+    const QDate date(2023, 3, 5);
+    const QTime time(9, 5, 7);
+    for (const QLocale &locale : {QLocale(), QLocale::system()}) {
+        QCOMPARE(locale.toString(date, QLocale::ShortFormat), QStringLiteral("05.03.2023"));
+        QCOMPARE(locale.toString(time, QLocale::LongFormat), QStringLiteral("09:05:07"));
+        QCOMPARE(locale.toString(1234.5, 'f', 2), QStringLiteral("1.234,50"));
+        QCOMPARE(locale.monthName(3), QStringLiteral("Mart"));
+    }
 }
 
 void TestMainWindow::withoutActiveCardsEverythingIsEmpty()
@@ -385,21 +444,21 @@ void TestMainWindow::startUpOpensTheWarningsOnlyForExactTrue()
     const auto watcher = onNextModal([&](QWidget *modal) {
         auto *warnings = qobject_cast<TFrm_Acilis_Uyari *>(modal);
         opened = warnings != nullptr;
-        mainWindowShown = TFRMANAFORM::instance() && TFRMANAFORM::instance()->isVisible();
+        mainWindowShown =
+            m_program->context.mainWindow() && m_program->context.mainWindow()->isVisible();
         if (warnings)
             warnings->Btn_Kapat->click();
         else
             modal->close();
     });
-    m_window =
-        TFRMANAFORM::startUp(*m_registry, *m_dm, *m_reports, Settings(m_folder->file("Ayarlar")));
-    QCOMPARE(TFRMANAFORM::startupWarningFlag() == QLatin1String("True"), opens);
+    m_window = TFRMANAFORM::startUp(m_program->context);
+    QCOMPARE(m_program->context.showWarningsAtStart(), opens);
     if (!opens)
         QTest::qWait(100); // the warnings window would have opened inside startUp()
     QCOMPARE(opened, opens);
     QCOMPARE(mainWindowShown, opens);
     QVERIFY(m_window && m_window->isVisible());
-    QVERIFY(!TFrm_Acilis_Uyari::instance());
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void TestMainWindow::definitionsNeedTheAdministratorRight_data()
@@ -418,7 +477,7 @@ void TestMainWindow::definitionsNeedTheAdministratorRight()
     m_registry->IBDatabase.connection().execute("UPDATE KULLANICI SET YONETICI = :Y",
                                                 {{"Y", yonetici}});
     m_registry->IBDatabase.commitRetaining();
-    m_registry->Tbl_Kullanicilar.fullRefresh();
+    QVERIFY(m_program->logIn("ADMIN"));
     openWindow();
 
     for (QAction *item : {m_window->Mn_Kullanici_Tanimlari, m_window->Mn_Sirketim}) {
@@ -466,7 +525,7 @@ void TestMainWindow::exitAsksFirst()
     m_window->Btn_Cikis->trigger();
     QVERIFY(!m_dm->Database.isOpen());
     QTRY_VERIFY(m_window.isNull());
-    QVERIFY(!TFRMANAFORM::instance());
+    QVERIFY(!m_program->context.mainWindow());
     m_dm->Database.open();
     QCOMPARE(m_dm->Database.connection()
                  .selectValue("SELECT KART_ADI FROM KREDI_KARTI WHERE ID = 3")
@@ -487,8 +546,9 @@ void TestMainWindow::closeBoxClosesWithoutAsking()
     QVERIFY(m_dm->Database.isOpen());
 
     const fb::ConnectionParameters parameters = TestDatabases::parameters(m_folder->file("C1.FDB"));
-    m_reports.reset();
-    m_dm.reset();
+    m_registry = nullptr;
+    m_dm = nullptr;
+    m_program.reset();
     fb::Connection check;
     check.open(parameters);
     QCOMPARE(check.selectValue("SELECT KART_ADI FROM KREDI_KARTI WHERE ID = 3").toString(),
@@ -514,7 +574,7 @@ void TestMainWindow::warningsButtonOpensWhateverTheFlag()
     });
     m_window->Btn_Uyari->trigger();
     QVERIFY(opened);
-    QVERIFY(!TFrm_Acilis_Uyari::instance());
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void TestMainWindow::aboutBoxShowsProductAndVersion()

@@ -1,4 +1,4 @@
-#include "DemoData.h"
+#include "data/DemoData.h"
 #include "data/TFrm_DataModule.h"
 #include "data/fb/Runtime.h"
 #include "main/StatementTable.h"

@@ -3,6 +3,7 @@
 #include "data/fb/Error.h"
 #include "data/fb/Runtime.h"
 #include "main/TFrm_Acilis_Uyari.h"
+#include "support/TestContext.h"
 #include "support/TestDatabases.h"
 #include "support/TestFolder.h"
 #include "ui/Messages.h"
@@ -52,15 +53,29 @@ private:
     void openWindow(const QDate &today = QDate(2023, 3, 10));
     static QList<qint64> cardIds(const QTableView *grid);
 
+    // The warnings window still open, or null.
+    static TFrm_Acilis_Uyari *openWarnings();
+
     std::unique_ptr<TestFolder> m_folder;
-    std::unique_ptr<TFrm_DataModule> m_module;
+    std::unique_ptr<TestContext> m_program;
+    TFrm_DataModule *m_module = nullptr;
     QPointer<TFrm_Acilis_Uyari> m_window;
 };
+
+TFrm_Acilis_Uyari *TestWarningsWindow::openWarnings()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *warnings = qobject_cast<TFrm_Acilis_Uyari *>(window))
+            return warnings;
+    return nullptr;
+}
 
 void TestWarningsWindow::init()
 {
     m_folder = std::make_unique<TestFolder>();
-    m_module = std::make_unique<TFrm_DataModule>();
+    m_program = std::make_unique<TestContext>(Settings(m_folder->path()));
+    m_program->context.setToday(QDate(2023, 3, 10));
+    m_module = &m_program->company;
     m_module->Database.setParameters(TestDatabases::createCompany(m_folder->file("FIRMA.FDB")));
     m_module->Database.open();
     // On 10 March 2023: 1 is cut off and due today; 2 is due today; 3 is cut off today and
@@ -83,7 +98,8 @@ void TestWarningsWindow::init()
 void TestWarningsWindow::cleanup()
 {
     delete m_window;
-    m_module.reset();
+    m_module = nullptr;
+    m_program.reset();
     m_folder.reset();
 }
 
@@ -106,7 +122,8 @@ QVariant TestWarningsWindow::storedDurum() const
 
 void TestWarningsWindow::openWindow(const QDate &today)
 {
-    m_window = new TFrm_Acilis_Uyari(*m_module, Settings(m_folder->path()), nullptr, today);
+    m_program->context.setToday(today);
+    m_window = new TFrm_Acilis_Uyari(m_program->context);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
 }
@@ -125,8 +142,7 @@ void TestWarningsWindow::windowLayout()
     parent.setGeometry(10, 20, 780, 560); // inside the 800 x 600 offscreen screen
     parent.show();
     QVERIFY(QTest::qWaitForWindowExposed(&parent));
-    m_window =
-        new TFrm_Acilis_Uyari(*m_module, Settings(m_folder->path()), &parent, QDate(2023, 3, 10));
+    m_window = new TFrm_Acilis_Uyari(m_program->context, &parent);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
 
@@ -195,7 +211,7 @@ void TestWarningsWindow::emptyListStillOpens()
 {
     openWindow(QDate(2023, 3, 15));
     QVERIFY(m_window->isVisible());
-    QCOMPARE(TFrm_Acilis_Uyari::instance(), m_window.data());
+    QCOMPARE(openWarnings(), m_window.data());
     QCOMPARE(m_window->Grid_Son_Odeme->model()->rowCount(), 0);
     QCOMPARE(m_window->Grid_Hesap_Kesim->model()->rowCount(), 0);
 }
@@ -245,7 +261,7 @@ void TestWarningsWindow::everyWayOfClosingWritesTheBox()
     QFETCH(bool, ticked);
     writeDurum(ticked ? "False" : "True");
     openWindow();
-    QCOMPARE(TFrm_Acilis_Uyari::instance(), m_window.data());
+    QCOMPARE(openWarnings(), m_window.data());
     m_window->Chk_Acilis->click();
     QCOMPARE(m_window->Chk_Acilis->isChecked(), ticked);
     MessageRecorder messages;
@@ -256,15 +272,20 @@ void TestWarningsWindow::everyWayOfClosingWritesTheBox()
     else
         QTest::keyClick(m_window, Qt::Key_Escape);
     QTRY_VERIFY(m_window.isNull());
-    QCOMPARE(TFrm_Acilis_Uyari::instance(), nullptr);
+    QCOMPARE(openWarnings(), nullptr);
     QCOMPARE(storedDurum(), QVariant(ticked ? "True" : "False"));
     QVERIFY(messages.isEmpty());
 }
 
 void TestWarningsWindow::failedWriteIsReportedAndTheWindowCloses()
 {
+    // A second run whose settings folder does not exist, on the same company database.
     const QString missing = m_folder->file("Ayarlar");
-    m_window = new TFrm_Acilis_Uyari(*m_module, Settings(missing), nullptr, QDate(2023, 3, 10));
+    TestContext unwritable{Settings(missing)};
+    unwritable.context.setToday(QDate(2023, 3, 10));
+    unwritable.company.Database.setParameters(m_module->Database.parameters());
+    unwritable.company.Database.open();
+    m_window = new TFrm_Acilis_Uyari(unwritable.context);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
     QVERIFY(!m_window->Chk_Acilis->isChecked());
@@ -311,25 +332,24 @@ void TestWarningsWindow::executeIsModalAndLeavesNoInstance()
     QPointer<TFrm_Acilis_Uyari> seen;
     bool modal = false;
     QTimer::singleShot(0, this, [&] {
-        seen = TFrm_Acilis_Uyari::instance();
+        seen = openWarnings();
         modal = seen && seen->isModal() && seen->isVisible();
         if (QWidget *window = QApplication::activeModalWidget())
             window->close();
     });
-    QCOMPARE(TFrm_Acilis_Uyari::instance(), nullptr);
-    TFrm_Acilis_Uyari::execute(*m_module, Settings(m_folder->path()), nullptr, QDate(2023, 3, 10));
+    QCOMPARE(openWarnings(), nullptr);
+    TFrm_Acilis_Uyari::execute(m_program->context, nullptr);
     QVERIFY(modal);
     QVERIFY(seen.isNull());
-    QCOMPARE(TFrm_Acilis_Uyari::instance(), nullptr);
+    QCOMPARE(openWarnings(), nullptr);
     QCOMPARE(storedDurum(), QVariant("False"));
 }
 
 void TestWarningsWindow::databaseErrorLeavesTheConstructor()
 {
-    TFrm_DataModule closed;
-    QVERIFY_THROWS_EXCEPTION(fb::Error, TFrm_Acilis_Uyari(closed, Settings(m_folder->path()),
-                                                          nullptr, QDate(2023, 3, 10)));
-    QCOMPARE(TFrm_Acilis_Uyari::instance(), nullptr);
+    TestContext closed{Settings(m_folder->path())};
+    QVERIFY_THROWS_EXCEPTION(fb::Error, TFrm_Acilis_Uyari{closed.context});
+    QCOMPARE(openWarnings(), nullptr);
 }
 
 // Each column is as wide as its caption and its longest value (a card number, a long

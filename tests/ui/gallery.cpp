@@ -3,8 +3,8 @@
 //
 //   pelvora-gallery [--screenshot FILE] [--hareket N] [--klasor DIR]
 
-#include "DemoData.h"
 #include "data/ConnectionSettings.h"
+#include "data/DemoData.h"
 #include "data/Schema.h"
 #include "data/TFrm_DataModule.h"
 #include "data/fb/Error.h"

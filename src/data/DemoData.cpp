@@ -1,6 +1,7 @@
 #include "DemoData.h"
 
 #include "data/Formats.h"
+#include "data/MovementTypes.h"
 #include "data/fb/Connection.h"
 #include "data/fb/Error.h"
 #include "data/fb/Statement.h"
@@ -14,18 +15,7 @@
 
 namespace {
 
-const QString alisveris = QStringLiteral("ALIŞVERİŞ");
-const QString taksitli = QStringLiteral("TAKSİTLİ ALIŞVERİŞ");
-const QString alisverisIptal = QStringLiteral("ALIŞVERİŞ İPTAL");
-const QString taksitliIptal = QStringLiteral("TAKSİTLİ ALIŞVERİŞ İPTAL");
-const QString nakitAvans = QStringLiteral("NAKİT AVANS");
-const QString gecikmeFaizi = QStringLiteral("GECİKME FAİZİ");
-const QString limitAsim = QStringLiteral("LİMİT AŞIM CEZASI");
-const QString digerHarcama = QStringLiteral("DİĞER HARCAMA");
-
-const QStringList paymentKinds{QStringLiteral("NAKİT ÖDEME"),   QStringLiteral("HESAPTAN ÖDEME"),
-                               QStringLiteral("EFT"),           QStringLiteral("ATM"),
-                               QStringLiteral("KARTTAN ÖDEME"), QStringLiteral("DİĞER ÖDEME")};
+namespace M = MovementType;
 
 const QStringList categories{
     QStringLiteral("AKARYAKIT"), QStringLiteral("MARKET"),     QStringLiteral("RESTORAN"),
@@ -262,7 +252,8 @@ private:
         m_spending.setParameter(QStringLiteral("TUTAR"), row.amount);
         m_spending.setParameter(QStringLiteral("NEVI"),
                                 row.category.isEmpty() ? QVariant() : QVariant(row.category));
-        const bool receipt = row.type == alisveris || row.type == taksitli || row.type.isEmpty();
+        const bool receipt =
+            row.type == M::Alisveris || row.type == M::TaksitliAlisveris || row.type.isEmpty();
         m_spending.setParameter(QStringLiteral("IS_YERI"),
                                 receipt ? QVariant(digits(10)) : QVariant());
         m_spending.setParameter(QStringLiteral("TERMINAL"),
@@ -291,7 +282,8 @@ private:
 
     void payment(const Card &card, const QDate &date, int kind, double value)
     {
-        const QString type = paymentKinds.at(kind);
+        static const QStringList types = M::paymentTypes();
+        const QString &type = types.at(kind);
         const bool withBank = kind >= 1 && kind <= 4;
         m_payment.setParameter(QStringLiteral("KART_ID"), card.id);
         m_payment.setParameter(QStringLiteral("ASIL_KART_ID"), card.mainId);
@@ -343,7 +335,7 @@ private:
             row.date = date;
             row.time = QTime(between(9, 20), between(0, 59));
             row.valueDate = due;
-            row.type = cancellation ? taksitliIptal : taksitli;
+            row.type = cancellation ? M::TaksitliAlisverisIptal : M::TaksitliAlisveris;
             row.description = merchants.at(category);
             row.amount = stored;
             row.category = categories.at(category);
@@ -416,14 +408,14 @@ private:
             row.date = date;
             row.time = QTime(between(8, 22), between(0, 59));
             row.valueDate = date;
-            row.type = alisveris;
+            row.type = M::Alisveris;
             row.description = merchants.at(category);
             row.amount = amount(40, mainCard ? 4500 : 1500);
             row.category = categories.at(category);
             row.staffId = chance(80) ? QVariant(pick(m_staffIds)) : QVariant();
             spending(card, row);
             if (chance(6)) { // the purchase is returned a few days later
-                row.type = alisverisIptal;
+                row.type = M::AlisverisIptal;
                 row.date = row.valueDate = qMin(today, date.addDays(between(1, 6)));
                 row.amount = -row.amount.toDouble();
                 row.description += QStringLiteral(" İADE");
@@ -439,7 +431,7 @@ private:
                 spending(card, {someDay,
                                 QTime(11, 0),
                                 someDay,
-                                nakitAvans,
+                                M::NakitAvans,
                                 QStringLiteral("ATM NAKİT ÇEKİM"),
                                 amount(500, 5000),
                                 {},
@@ -450,7 +442,7 @@ private:
                 spending(card, {someDay,
                                 {},
                                 someDay,
-                                gecikmeFaizi,
+                                M::GecikmeFaizi,
                                 QStringLiteral("GECİKME FAİZİ TAHAKKUKU"),
                                 amount(20, 400),
                                 {},
@@ -461,7 +453,7 @@ private:
                 spending(card, {someDay,
                                 {},
                                 someDay,
-                                limitAsim,
+                                M::LimitAsimCezasi,
                                 QStringLiteral("LİMİT AŞIM ÜCRETİ"),
                                 amount(50, 250),
                                 {},
@@ -472,7 +464,7 @@ private:
                 spending(card, {someDay,
                                 {},
                                 someDay,
-                                digerHarcama,
+                                M::DigerHarcama,
                                 QStringLiteral("KART AİDATI"),
                                 amount(100, 600),
                                 {},
@@ -546,7 +538,7 @@ private:
                 spending(card, {date,
                                 QTime(between(8, 22), between(0, 59)),
                                 date,
-                                alisveris,
+                                M::Alisveris,
                                 merchants.at(category),
                                 amount(10, 5000),
                                 categories.at(category),

@@ -1,0 +1,10 @@
+#include "CardMovementsTab.h"
+
+CardMovementsTab::CardMovementsTab(AppContext &context, QWidget *parent)
+    : MainWindowTab(context, parent)
+{}
+
+QString CardMovementsTab::caption() const
+{
+    return QStringLiteral("Seçili Kart Hareketler");
+}

@@ -1,0 +1,10 @@
+#include "CardTotalsTab.h"
+
+CardTotalsTab::CardTotalsTab(AppContext &context, QWidget *parent)
+    : MainWindowTab(context, parent)
+{}
+
+QString CardTotalsTab::caption() const
+{
+    return QStringLiteral("Kart Toplam Raporu");
+}

@@ -1,0 +1,127 @@
+#include "RecordEditing.h"
+
+#include "Messages.h"
+#include "VerticalGrid.h"
+#include "data/DataConnection.h"
+#include "data/Dataset.h"
+
+RecordEditing::RecordEditing(Dataset &rows, QWidget *window)
+    : QObject(window)
+    , m_rows(rows)
+    , m_window(window)
+{}
+
+bool RecordEditing::hasPendingEdit() const
+{
+    return m_rows.state() == Dataset::State::Edit || m_rows.state() == Dataset::State::Insert;
+}
+
+void RecordEditing::begin()
+{
+    m_rows.append();
+    m_rows.post();
+    setEditing(true);
+}
+
+bool RecordEditing::change(const QString &nothingToChange)
+{
+    if (m_rows.isEmpty()) {
+        Messages::information(m_window, nothingToChange);
+        return false;
+    }
+    setEditing(true);
+    return true;
+}
+
+bool RecordEditing::remove(NothingBox nothingBox, const QString &nothingToDelete,
+                           const QString &questionCaption, const QString &question)
+{
+    if (m_rows.isEmpty()) {
+        if (nothingBox == NothingBox::Information)
+            Messages::information(m_window, nothingToDelete);
+        else
+            Messages::warning(m_window, nothingToDelete);
+        return false;
+    }
+    if (!Messages::confirm(m_window, questionCaption, question))
+        return false;
+    m_rows.remove();
+    return true;
+}
+
+bool RecordEditing::confirm(const std::function<void()> &beforeStore)
+{
+    closeOpenEditor(true);
+    for (const Required &required : m_required) {
+        if (m_rows.value(required.field).toString().isEmpty()) {
+            Messages::plain(m_window, required.message);
+            return false;
+        }
+    }
+    if (beforeStore)
+        beforeStore();
+    m_rows.applyUpdates();
+    commit();
+    reread();
+    setEditing(false);
+    return true;
+}
+
+void RecordEditing::cancel()
+{
+    closeOpenEditor(false);
+    if (hasPendingEdit())
+        m_rows.cancel();
+    rollback();
+    reread();
+    setEditing(false);
+}
+
+void RecordEditing::close()
+{
+    closeOpenEditor(true);
+    if (hasPendingEdit()) {
+        if (Messages::question(
+                m_window, QStringLiteral("Yaptığınız değişiklikleri kaydetmek istiyor musunuz?"))) {
+            m_rows.applyUpdates();
+            commit();
+        } else {
+            m_rows.cancel();
+            rollback();
+        }
+        reread();
+    }
+    setEditing(false);
+}
+
+// A value still in the form's open editor goes into the row before it is checked or stored,
+// as when the focus leaves the editor for a button; a cancel drops it instead.
+void RecordEditing::closeOpenEditor(bool keepValue)
+{
+    if (m_form)
+        m_form->closeOpenEditor(keepValue);
+}
+
+void RecordEditing::commit()
+{
+    m_rows.database().commitRetaining();
+    if (m_afterCommit)
+        m_afterCommit();
+}
+
+void RecordEditing::rollback()
+{
+    m_rows.database().rollbackRetaining();
+}
+
+// The rows as the database holds them now, staying on the same row where it still exists.
+void RecordEditing::reread()
+{
+    m_rows.fullRefresh();
+}
+
+void RecordEditing::setEditing(bool editing)
+{
+    m_editing = editing;
+    emit editingChanged(editing);
+}
