@@ -166,24 +166,27 @@ void TFrm_Firma_Tanimlari::showEvent(QShowEvent *event)
     Grid_Firma->setFocus();
 }
 
+TFrm_Firma_Tanimlari::EditMode TFrm_Firma_Tanimlari::editMode() const
+{
+    return m_editing->isNewRow() ? EditMode::Add : EditMode::Change;
+}
+
 void TFrm_Firma_Tanimlari::firmaEkle()
 {
-    m_editMode = EditMode::Add;
     m_editing->begin();
 }
 
 void TFrm_Firma_Tanimlari::firmaDegistir()
 {
-    if (!m_editing->change(QStringLiteral("Değiştirilecek firma kaydı bulunamadı !")))
-        return;
-    m_editMode = EditMode::Change;
+    m_editing->change(QStringLiteral("Değiştirilecek firma kaydı bulunamadı !"));
 }
 
-// A new company gets its database before it is stored; a changed one keeps its own.
+// A company begun here gets its database before it is stored, whatever was pressed since; an
+// existing one keeps its own, even when an add failed on the way.
 void TFrm_Firma_Tanimlari::tamam()
 {
     m_editing->confirm([this] {
-        if (m_editMode == EditMode::Add)
+        if (m_editing->isNewRow())
             storeDatabaseStem();
     });
 }

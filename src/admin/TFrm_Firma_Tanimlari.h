@@ -36,7 +36,8 @@ public:
 
     // The data folder read from Db_Ayar.ini when the window was last shown.
     const QString &dataFolder() const { return m_dataFolder; }
-    EditMode editMode() const { return m_editMode; }
+    // Add while the row edited is the one "Firma Ekle" began, Change otherwise.
+    EditMode editMode() const;
     // Whether the form is enabled for an add or a change.
     bool isEditing() const;
 
@@ -72,5 +73,4 @@ private:
     TFrm_DataModule_Firma &m_dm;
     RecordEditing *m_editing = nullptr;
     QString m_dataFolder;
-    EditMode m_editMode = EditMode::Add;
 };

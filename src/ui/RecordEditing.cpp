@@ -2,6 +2,7 @@
 
 #include "Messages.h"
 #include "VerticalGrid.h"
+#include "data/Columns.h"
 #include "data/DataConnection.h"
 #include "data/Dataset.h"
 
@@ -16,10 +17,24 @@ bool RecordEditing::hasPendingEdit() const
     return m_rows.state() == Dataset::State::Edit || m_rows.state() == Dataset::State::Insert;
 }
 
+// The dataset's key field, ID unless it names another.
+QString RecordEditing::keyField() const
+{
+    return m_rows.keyField().isEmpty() ? Column::Id : m_rows.keyField();
+}
+
+bool RecordEditing::isNewRow() const
+{
+    if (!m_editing || m_newKey.isNull() || !m_rows.isOpen() || m_rows.currentRow() < 0)
+        return false;
+    return m_rows.value(keyField()) == m_newKey;
+}
+
 void RecordEditing::begin()
 {
     m_rows.append();
     m_rows.post();
+    m_newKey = m_rows.value(keyField());
     setEditing(true);
 }
 
@@ -62,8 +77,6 @@ bool RecordEditing::confirm(const std::function<void()> &beforeStore)
         beforeStore();
     m_rows.applyUpdates();
     commit();
-    reread();
-    setEditing(false);
     return true;
 }
 
@@ -73,23 +86,22 @@ void RecordEditing::cancel()
     if (hasPendingEdit())
         m_rows.cancel();
     rollback();
-    reread();
     setEditing(false);
 }
 
 void RecordEditing::close()
 {
     closeOpenEditor(true);
-    if (hasPendingEdit()) {
+    if (hasPendingEdit() || isNewRow()) {
         if (Messages::question(
                 m_window, QStringLiteral("Yaptığınız değişiklikleri kaydetmek istiyor musunuz?"))) {
             m_rows.applyUpdates();
             commit();
-        } else {
-            m_rows.cancel();
-            rollback();
+            return;
         }
-        reread();
+        if (hasPendingEdit())
+            m_rows.cancel();
+        rollback();
     }
     setEditing(false);
 }
@@ -102,9 +114,13 @@ void RecordEditing::closeOpenEditor(bool keepValue)
         m_form->closeOpenEditor(keepValue);
 }
 
+// Stored: the edit ends and the rows are read again before the window's own step, so that a
+// failure of that step leaves no stored row looking unsaved.
 void RecordEditing::commit()
 {
     m_rows.database().commitRetaining();
+    reread();
+    setEditing(false);
     if (m_afterCommit)
         m_afterCommit();
 }
@@ -112,6 +128,7 @@ void RecordEditing::commit()
 void RecordEditing::rollback()
 {
     m_rows.database().rollbackRetaining();
+    reread();
 }
 
 // The rows as the database holds them now, staying on the same row where it still exists.
@@ -123,5 +140,7 @@ void RecordEditing::reread()
 void RecordEditing::setEditing(bool editing)
 {
     m_editing = editing;
+    if (!editing)
+        m_newKey = QVariant();
     emit editingChanged(editing);
 }

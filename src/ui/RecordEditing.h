@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <vector>
 
@@ -24,9 +25,11 @@ class VerticalGrid;
 //              (retaining) and the rows read again;
 //   cancel()   the open editor's value is dropped, the edit cancelled, the transaction rolled
 //              back (retaining), which also removes the rows begun, and the rows read again;
-//   close()    when the dataset is being edited, asks "Yaptığınız değişiklikleri kaydetmek
-//              istiyor musunuz?" ("Onay"): Evet posts and commits, Hayır cancels and rolls
-//              back, without the required checks; either way the rows are read again.
+//   close()    when the dataset is being edited, or a row begun here is still uncommitted, asks
+//              "Yaptığınız değişiklikleri kaydetmek istiyor musunuz?" ("Onay"): Evet posts and
+//              commits, Hayır cancels and rolls back, without the required checks; either way
+//              the rows are read again. A begun row left behind would otherwise be stored, empty,
+//              by the next commit on the connection, whoever makes it.
 //
 // Messages carry the texts of the window that uses it. Database errors pass through to the
 // window's action guard: the step that failed and the ones after it do not happen, the window
@@ -63,6 +66,10 @@ public:
 
     // Between begin() or change() and the confirm(), cancel() or close() that ends it.
     bool isEditing() const { return m_editing; }
+    // Whether the row being edited is the one begin() made: a window that does more for a new
+    // row than for a changed one (the companies window makes its database) asks this, not the
+    // button last pressed, which may have failed or been followed by another.
+    bool isNewRow() const;
     // Whether the dataset holds an edit not yet posted.
     bool hasPendingEdit() const;
 
@@ -84,6 +91,7 @@ signals:
     void editingChanged(bool editing);
 
 private:
+    QString keyField() const;
     void closeOpenEditor(bool keepValue);
     void commit();
     void rollback();
@@ -96,4 +104,5 @@ private:
     std::vector<Required> m_required;
     std::function<void()> m_afterCommit;
     bool m_editing = false;
+    QVariant m_newKey; // the key begin() drew, until the edit ends
 };

@@ -50,6 +50,9 @@ private slots:
     void okAndCancelEndEditing();
     void changeOnAnEmptyListSaysSo();
     void longTitlesShowWholeAndTheStemIsNotEditable();
+    void aFailedAddLeavesTheChangedCompanyItsDatabase();
+    void anAddedCompanyGetsItsDatabaseWhateverIsPressedBetween();
+    void closingAfterAnUntouchedAddAsks();
 
 private:
     QString dataPath() const { return m_folder->file(QStringLiteral("Veri")); }
@@ -368,7 +371,8 @@ void TestCompanies::changeOnAnEmptyListSaysSo()
 // to its list. The database file stem shows in the form but opens no editor.
 void TestCompanies::longTitlesShowWholeAndTheStemIsNotEditable()
 {
-    const QString title = QStringLiteral("ÇAĞDAŞ İNŞAAT TAAHHÜT VE TİCARET A.Ş.");
+    // Longer than the designed window shows in any font, shorter than the test screen.
+    const QString title = QStringLiteral("ÇAĞDAŞ İNŞAAT TAAHHÜT TURİZM VE TİCARET A.Ş.");
     m_dm->IBDatabase.connection().execute("UPDATE FIRMA_TANIM SET UNVANI = :U", {{"U", title}});
     m_dm->IBDatabase.commitRetaining();
     delete m_window.data();
@@ -392,17 +396,85 @@ void TestCompanies::longTitlesShowWholeAndTheStemIsNotEditable()
     QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // on to the title
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // past the stem
-    QTest::qWait(20);
+    QCoreApplication::processEvents(); // an editor opens on a zero-delay timer
     QVERIFY(form->focusedRow() != form->rowOf(QStringLiteral("DATA_YOL")));
     // Asked for the stem's row, the form stays where it was: no editor opens over the stem.
     const int stem = form->rowOf(QStringLiteral("DATA_YOL"));
     form->focusRow(stem);
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     QVERIFY(form->focusedRow() != stem);
     const QRect stemCell = form->visualRect(form->model()->index(stem, 1));
     for (QLineEdit *editor : form->findChildren<QLineEdit *>())
         QVERIFY(!editor->isVisible() || !stemCell.intersects(editor->geometry()));
     m_window->Btn_Iptal->click();
+}
+
+// "Firma Ekle" fails while a change of company ANA is pending (another connection holds ANA's
+// row): the window still edits ANA, and its "Tamam" must not give ANA a new, empty database.
+void TestCompanies::aFailedAddLeavesTheChangedCompanyItsDatabase()
+{
+    const DataFolder::Company ana = storedCompanies().first();
+    const QStringList before = files();
+    MessageRecorder messages;
+    m_window->Btn_Firma_Degistir->click();
+    type(QStringLiteral("UNVANI"), QStringLiteral("ANA FİRMA A.Ş."));
+
+    fb::Connection other;
+    other.open(
+        ConnectionSettings::defaults().parametersFor(DataFolder(dataPath()).registryDatabase()));
+    other.execute("UPDATE FIRMA_TANIM SET UNVANI = 'BAŞKASI' WHERE ID = :ID", {{"ID", ana.id}});
+    m_window->Btn_Firma_Ekle->click();
+    QCOMPARE(messages.shown().size(), size_t(1));
+    QCOMPARE(messages.last().kind, Messages::Kind::Failure);
+    QVERIFY2(messages.last().text.startsWith("Kayıt şu anda başka bir kullanıcı"),
+             qPrintable(messages.last().text));
+    QVERIFY(!messages.last().detail.isEmpty());
+    other.rollbackRetaining();
+    other.close();
+
+    messages.clear();
+    QCOMPARE(m_window->editMode(), TFrm_Firma_Tanimlari::EditMode::Change);
+    m_window->Btn_Tamam->click();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.texts().join('\n')));
+    QCOMPARE(files(), before);
+    const QList<DataFolder::Company> stored = storedCompanies();
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.first().stem, ana.stem);
+    QCOMPARE(stored.first().title, QStringLiteral("ANA FİRMA A.Ş."));
+}
+
+// A company begun by "Firma Ekle" is still new after "Firma Değiştir" on it: it gets its
+// database when stored.
+void TestCompanies::anAddedCompanyGetsItsDatabaseWhateverIsPressedBetween()
+{
+    const QStringList before = files();
+    MessageRecorder messages;
+    m_window->Btn_Firma_Ekle->click();
+    m_window->Btn_Firma_Degistir->click();
+    QCOMPARE(m_window->editMode(), TFrm_Firma_Tanimlari::EditMode::Add);
+    type(QStringLiteral("FIRMA_KODU"), QStringLiteral("YENİ"));
+    m_window->Btn_Tamam->click();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.texts().join('\n')));
+    const QList<DataFolder::Company> stored = storedCompanies();
+    QCOMPARE(stored.size(), 2);
+    QCOMPARE(stored.last().code, QStringLiteral("YENİ"));
+    QVERIFY(!stored.last().stem.isEmpty());
+    QCOMPARE(files().size(), before.size() + 1);
+}
+
+// A company begun and left untouched is not left in the transaction for the next commit to
+// store: closing asks, and Hayır removes it.
+void TestCompanies::closingAfterAnUntouchedAddAsks()
+{
+    MessageRecorder messages;
+    messages.answer({false});
+    m_window->Btn_Firma_Ekle->click();
+    m_window->PageControl->setCurrentIndex(0);
+    m_window->Btn_Kapat->click();
+    QCOMPARE(messages.texts(),
+             QStringList{QStringLiteral("Yaptığınız değişiklikleri kaydetmek istiyor musunuz?")});
+    m_dm->IBDatabase.commitRetaining(); // as a later save in another window would
+    QCOMPARE(storedCompanies().size(), 1);
 }
 
 QTEST_MAIN(TestCompanies)

@@ -1,4 +1,5 @@
 #include "data/TFrm_DataModule.h"
+#include "data/fb/Error.h"
 #include "data/fb/Runtime.h"
 #include "data/fb/Statement.h"
 #include "support/TestDatabases.h"
@@ -27,6 +28,7 @@ private slots:
     void confirmChecksTheRequiredFieldsInTheirOrder_data();
     void confirmChecksTheRequiredFieldsInTheirOrder();
     void confirmRunsTheLastStepCommitsAndStaysOnTheRow();
+    void aFailingStepAfterTheCommitLeavesTheEditEnded();
     void cancelRollsBackEverythingUncommitted();
     void closeAsksOnlyWithAPendingEdit_data();
     void closeAsksOnlyWithAPendingEdit();
@@ -37,6 +39,8 @@ private:
     void addCategory(qint64 id, const QString &name);
     // Categories as another connection sees them: committed work only.
     QStringList committedCategories();
+    // The committed rows of a table.
+    int committedCount(const QString &table);
 
     std::unique_ptr<TestFolder> m_folder;
     fb::ConnectionParameters m_parameters;
@@ -88,6 +92,15 @@ QStringList TestRecordEditing::committedCategories()
     return names;
 }
 
+int TestRecordEditing::committedCount(const QString &table)
+{
+    fb::Connection other;
+    other.open(m_parameters);
+    const int count = other.selectValue("SELECT COUNT(*) FROM " + table).toInt();
+    other.close();
+    return count;
+}
+
 void TestRecordEditing::beginStoresAnEmptyRowUncommitted()
 {
     QSignalSpy editing(m_editing.get(), &RecordEditing::editingChanged);
@@ -106,34 +119,45 @@ void TestRecordEditing::beginStoresAnEmptyRowUncommitted()
 void TestRecordEditing::confirmChecksTheRequiredFieldsInTheirOrder_data()
 {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("account");
     QTest::addColumn<QString>("message");
-    QTest::newRow("empty name") << QString() << "Nevi boş bırakılamaz";
-    QTest::newRow("name given") << "MARKET" << QString();
+    QTest::newRow("both empty") << QString() << QString() << "Banka Adı boş bırakılamaz";
+    QTest::newRow("account empty") << "ZİRAAT" << QString() << "Hesap No boş bırakılamaz";
+    QTest::newRow("name empty") << QString() << "123"
+                                << "Banka Adı boş bırakılamaz";
+    QTest::newRow("both given") << "ZİRAAT"
+                                << "123" << QString();
 }
 
+// The first empty field of the list is named; the window's last step runs only when none is.
 void TestRecordEditing::confirmChecksTheRequiredFieldsInTheirOrder()
 {
     QFETCH(QString, name);
+    QFETCH(QString, account);
     QFETCH(QString, message);
-    m_editing->setRequired({{"NEVI", "Nevi boş bırakılamaz"}, {"ID", "Kimlik yok"}});
+    Dataset &banks = m_module->Tbl_Banka;
+    banks.open();
+    RecordEditing editing(banks, m_window.get());
+    editing.setRequired(
+        {{"BANKA_ADI", "Banka Adı boş bırakılamaz"}, {"HESAP_NO", "Hesap No boş bırakılamaz"}});
     bool lastStepRan = false;
     MessageRecorder messages;
-    m_editing->begin();
-    if (!name.isEmpty()) {
-        m_module->Tbl_Nevi.edit();
-        m_module->Tbl_Nevi.setValue("NEVI", name);
-    }
-    const bool stored = m_editing->confirm([&] { lastStepRan = true; });
+    editing.begin();
+    banks.edit();
+    banks.setValue("BANKA_ADI", name.isEmpty() ? QVariant() : QVariant(name));
+    banks.setValue("HESAP_NO", account.isEmpty() ? QVariant() : QVariant(account));
+    const bool stored = editing.confirm([&] { lastStepRan = true; });
     QCOMPARE(stored, message.isEmpty());
     QCOMPARE(lastStepRan, stored);
-    QCOMPARE(m_editing->isEditing(), !stored);
+    QCOMPARE(editing.isEditing(), !stored);
+    const int committed = committedCount("BANKA");
     if (stored) {
         QVERIFY(messages.isEmpty());
-        QCOMPARE(committedCategories(), QStringList{name});
+        QCOMPARE(committed, 1);
     } else {
         QCOMPARE(messages.texts(), QStringList{message});
         QCOMPARE(messages.last().kind, Messages::Kind::Plain);
-        QCOMPARE(committedCategories(), QStringList{});
+        QCOMPARE(committed, 0);
     }
 }
 
@@ -161,6 +185,19 @@ void TestRecordEditing::confirmRunsTheLastStepCommitsAndStaysOnTheRow()
     QCOMPARE(rows.currentRow(), 1);
     QCOMPARE(afterCommit.count(), 2);
     QCOMPARE(afterCommit.last().at(0).toBool(), false);
+}
+
+// The users window reloads the logged-in user after each commit; when that fails, the row is
+// stored all the same and the window must not look as if it were not.
+void TestRecordEditing::aFailingStepAfterTheCommitLeavesTheEditEnded()
+{
+    m_editing->setAfterCommit([] { throw fb::Error("okunamadı"); });
+    m_editing->begin();
+    m_module->Tbl_Nevi.edit();
+    m_module->Tbl_Nevi.setValue("NEVI", "MARKET");
+    QVERIFY_THROWS_EXCEPTION(fb::Error, m_editing->confirm());
+    QVERIFY(!m_editing->isEditing());
+    QCOMPARE(committedCategories(), QStringList{"MARKET"});
 }
 
 void TestRecordEditing::cancelRollsBackEverythingUncommitted()
