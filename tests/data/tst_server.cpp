@@ -90,6 +90,10 @@ void TestServer::conflictingUpdateFailsAtOnce()
         QVERIFY2(error.text().contains("update conflicts with concurrent update") ||
                      error.text().contains("deadlock"),
                  qPrintable(error.text()));
+        // The user reads a Turkish sentence; the engine's words are its detail.
+        QVERIFY2(error.displayText().startsWith("Kayıt şu anda başka bir kullanıcı"),
+                 qPrintable(error.displayText()));
+        QCOMPARE(error.detail(), error.text());
     }
     second.rollbackRetaining();
     first.commitRetaining();

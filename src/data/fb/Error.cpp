@@ -9,7 +9,14 @@ Error::Error(const QString &text, int sqlCode, long gdsCode)
     : ProgramError(text)
     , m_sqlCode(sqlCode)
     , m_gdsCode(gdsCode)
-{}
+{
+    // Two users on one row: the engine's English says "deadlock" or "update conflicts"; the
+    // user reads what happened and what to do, the engine's words stay as the detail.
+    if (gdsCode == isc_lock_conflict || gdsCode == isc_update_conflict || gdsCode == isc_deadlock)
+        explain(QStringLiteral("Kayıt şu anda başka bir kullanıcı tarafından değiştiriliyor. O "
+                               "kullanıcı değişikliğini kaydettikten ya da iptal ettikten sonra "
+                               "yeniden deneyin."));
+}
 
 QString Error::ownText() const
 {

@@ -10,6 +10,7 @@ namespace fb {
 class Error : public ProgramError
 {
 public:
+    // A lock or update conflict with another user's transaction comes explained in Turkish.
     Error(const QString &text, int sqlCode = 0, long gdsCode = 0);
 
     // text(): the text as the database formatted it, every line of the status vector.
