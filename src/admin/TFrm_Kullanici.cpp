@@ -238,8 +238,6 @@ void TFrm_Kullanici::reject() {}
 void TFrm_Kullanici::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (parentWidget())
-        move(parentWidget()->window()->geometry().center() - rect().center());
     Grd_Kullanici_Listesi->setFocus();
 }
 
@@ -265,7 +263,6 @@ void TFrm_Kullanici::kullaniciSil()
 
 void TFrm_Kullanici::kapat()
 {
-    Grd_Kullanici_Tanimlari->closeOpenEditor(true);
     if (m_dm.Tbl_Kullanici.isEmpty()) {
         Messages::plain(this, QStringLiteral("Kullanıcı ekleyiniz"));
         return;

@@ -1,6 +1,7 @@
 #include "Cli.h"
 
 #include "CliStatements.h"
+#include "data/Columns.h"
 #include "data/CompanyQueries.h"
 #include "data/ConnectionSettings.h"
 #include "data/DataFolder.h"
@@ -359,15 +360,14 @@ int cardTotals(const QStringList &arguments, QTextStream &out, QTextStream &err)
     int rows = 0;
     while (totals.next()) {
         ++rows;
-        const double figures[4] = {totals.value(QStringLiteral("HARCAMA")).toDouble(),
-                                   totals.value(QStringLiteral("ODEME")).toDouble(),
-                                   totals.value(QStringLiteral("BAKIYE")).toDouble(),
-                                   totals.value(QStringLiteral("ACIKLIMIT")).toDouble()};
+        const double figures[4] = {
+            totals.value(Column::Harcama).toDouble(), totals.value(Column::Odeme).toDouble(),
+            totals.value(Column::Bakiye).toDouble(), totals.value(Column::AcikLimit).toDouble()};
         for (int i = 0; i < 4; ++i)
             sums[i] += figures[i];
-        out << header.arg(totals.value(QStringLiteral("KART_ACIKLAMA")).toString().left(28), -28)
-                   .arg(totals.value(QStringLiteral("KART_NO")).toString(), -20)
-                   .arg(Formats::money(totals.value(QStringLiteral("KART_LIMITI")).toDouble()), 14)
+        out << header.arg(totals.value(Column::KartAciklama).toString().left(28), -28)
+                   .arg(totals.value(Column::KartNo).toString(), -20)
+                   .arg(Formats::money(totals.value(Column::KartLimiti).toDouble()), 14)
                    .arg(Formats::money(figures[0]), 14)
                    .arg(Formats::money(figures[1]), 14)
                    .arg(Formats::money(figures[2]), 14)

@@ -1,5 +1,6 @@
 #include "Login.h"
 
+#include "data/Columns.h"
 #include "data/ConnectionSettings.h"
 #include "data/DataConnection.h"
 #include "data/DataFolder.h"
@@ -13,9 +14,6 @@
 
 namespace {
 
-const QString companyCode = QStringLiteral("FIRMA_KODU");
-const QString userName = QStringLiteral("KULLANICI_ADI");
-const QString storedPassword = QStringLiteral("SIFRE");
 const QString folderSection = QStringLiteral("DB_YOL");
 const QString folderKey = QStringLiteral("Veri Tabani Yol");
 
@@ -166,7 +164,7 @@ QStringList Login::companyCodes()
 {
     Dataset &companies = m_registry.Tbl_Firmalar;
     companies.open();
-    const int column = companies.fieldIndex(companyCode);
+    const int column = companies.fieldIndex(Column::FirmaKodu);
     QStringList codes;
     codes.reserve(companies.recordCount());
     for (int row = 0; row < companies.recordCount(); ++row)
@@ -184,25 +182,25 @@ Login::Result Login::check(const Credentials &typed)
     companies.open();
 
     // Dataset::locate compares texts exactly, the first match wins.
-    if (!companies.locate(companyCode, typed.company))
+    if (!companies.locate(Column::FirmaKodu, typed.company))
         return Result::NoCompany;
     if (typed.user.isEmpty() || typed.password.isEmpty())
         return Result::MissingInput;
-    if (!users.locate(userName, typed.user))
+    if (!users.locate(Column::KullaniciAdi, typed.user))
         return Result::WrongUser;
-    const QString stored = users.value(storedPassword).toString(); // NULL reads as empty
+    const QString stored = users.value(Column::Sifre).toString(); // NULL reads as empty
     if (!PasswordHash::verify(stored, typed.password))
         return Result::WrongPassword;
     if (!PasswordHash::isHash(stored))
-        replaceByHash(users.value(QStringLiteral("ID")), stored);
+        replaceByHash(users.value(Column::Id), stored);
     return Result::Accepted;
 }
 
 Login::ChosenCompany Login::chosenCompany() const
 {
     const Dataset &companies = m_registry.Tbl_Firmalar;
-    return {companies.value(companyCode).toString(),
-            companies.value(QStringLiteral("DATA_YOL")).toString()};
+    return {companies.value(Column::FirmaKodu).toString(),
+            companies.value(Column::DataYol).toString()};
 }
 
 void Login::openCompany(DataConnection &company, const QString &dataFolder,
@@ -238,5 +236,5 @@ void Login::replaceByHash(const QVariant &userId, const QString &password)
     Dataset &users = m_registry.Tbl_Kullanicilar;
     users.close();
     users.open();
-    users.locate(QStringLiteral("ID"), userId);
+    users.locate(Column::Id, userId);
 }

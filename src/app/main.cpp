@@ -1,5 +1,6 @@
 #include "Program.h"
 #include "TFrm_Giris.h"
+#include "data/Formats.h"
 #include "data/fb/Runtime.h"
 #include "ui/AppContext.h"
 #include "ui/Messages.h"
@@ -72,6 +73,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("pelvora"));
     QApplication::setApplicationVersion(Product::version());
     Messages::installTurkishTranslation(application);
+    // The program's number and date formats from the first window on; the main window fixes
+    // them again when it is made, as it always has.
+    Formats::installProgramFormats();
     if (!fb::Runtime::configure())
         qWarning(
             "Uyarı: programın Firebird klasörü bulunamadı (%s); sistemin ayarları kullanılacak.",

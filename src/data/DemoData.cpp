@@ -282,8 +282,7 @@ private:
 
     void payment(const Card &card, const QDate &date, int kind, double value)
     {
-        static const QStringList types = M::paymentTypes();
-        const QString &type = types.at(kind);
+        const QString &type = M::paymentTypes().at(kind);
         const bool withBank = kind >= 1 && kind <= 4;
         m_payment.setParameter(QStringLiteral("KART_ID"), card.id);
         m_payment.setParameter(QStringLiteral("ASIL_KART_ID"), card.mainId);

@@ -114,14 +114,14 @@ QString Formats::money(double value)
 
 QString Formats::date(const QDate &date)
 {
-    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    return date.isValid() ? date.toString(shortDate) : QString();
 }
 
 QString Formats::time(const QTime &time, bool withSeconds)
 {
     if (!time.isValid())
         return {};
-    return time.toString(withSeconds ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm"));
+    return time.toString(withSeconds ? longTime : shortTime);
 }
 
 std::optional<QDate> Formats::parseDate(const QString &text)

@@ -26,9 +26,10 @@ inline const QString KarttanOdeme = QStringLiteral("KARTTAN ÖDEME");
 inline const QString DigerOdeme = QStringLiteral("DİĞER ÖDEME");
 
 // The payment types in the order of their entry kinds (kind = index + 1).
-inline QStringList paymentTypes()
+inline const QStringList &paymentTypes()
 {
-    return {NakitOdeme, HesaptanOdeme, Eft, Atm, KarttanOdeme, DigerOdeme};
+    static const QStringList types{NakitOdeme, HesaptanOdeme, Eft, Atm, KarttanOdeme, DigerOdeme};
+    return types;
 }
 
 } // namespace MovementType

@@ -219,8 +219,7 @@ void buildSetBased(TFrm_DataModule &module, Mode mode, const QDate &today,
 
     // Movements per card (or per main card) and date, read in one pass of the movement table;
     // the movements of a day are summed by the database, the days of a period here.
-    const QString key = mode == Mode::MainAndSupplementary ? QStringLiteral("KART_ID")
-                                                           : QStringLiteral("ASIL_KART_ID");
+    const QString key = mode == Mode::MainAndSupplementary ? Column::KartId : Column::AsilKartId;
     setStatement(
         module.Tbl_Rapor_Ozet,
         {QStringLiteral("SELECT %1 AS ID_NO, TARIH, COALESCE(SUM(HARCAMA),0) AS HARCAMA,").arg(key),

@@ -22,7 +22,6 @@
 #include "ui/AppContext.h"
 #include "ui/BandedGrid.h"
 #include "ui/DataTree.h"
-#include "ui/Editors.h"
 #include "ui/Messages.h"
 #include "ui/Pictograms.h"
 #include "ui/Product.h"
@@ -34,15 +33,10 @@
 #include <QCursor>
 #include <QFrame>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSplitter>
@@ -153,8 +147,6 @@ TFRMANAFORM::TFRMANAFORM(AppContext &context, QWidget *parent)
     // dialogs and editors included, whatever the system's settings: 1.234,50, 05.03.2023 and
     // 09:05:07.
     Formats::installProgramFormats();
-    // A missing key keeps the switch as it was.
-    m_context.readStartupWarnings();
 
     buildToolBar();
 
@@ -186,7 +178,8 @@ TFRMANAFORM *TFRMANAFORM::startUp(AppContext &context)
     window->show();
     // A warnings list that cannot be built is reported; the program goes on with its main
     // window.
-    if (context.showWarningsAtStart())
+    // DURUM exactly "True"; a missing key leaves the warnings closed, as at every start.
+    if (context.settings().readStartupWarnings().value_or(false))
         ActionGuard::run(window, [&] { TFrm_Acilis_Uyari::execute(context, window); });
     return window;
 }
@@ -406,10 +399,13 @@ QWidget *TFRMANAFORM::buildRightSide()
     // Showing the card's own tab always starts on its spending list. A tab hears when it is
     // shown, by a click or by a toolbar button.
     connect(Pc_Ana, &QTabWidget::currentChanged, this, [this](int tab) {
-        if (tab == SeciliKartIslemleri)
-            Pc_Kart->setCurrentIndex(HarcamaListesi);
-        if (MainWindowTab *shown = visibleTab())
-            ActionGuard::run(this, [shown] { shown->shown(); });
+        if (tab != SeciliKartIslemleri) {
+            ActionGuard::run(this, [this, tab] { mainTab(MainTab(tab))->shown(); });
+        } else if (Pc_Kart->currentIndex() != HarcamaListesi) {
+            Pc_Kart->setCurrentIndex(HarcamaListesi); // its own handler tells the tab
+        } else {
+            ActionGuard::run(this, [this] { innerTab(HarcamaListesi)->shown(); });
+        }
     });
     connect(Pc_Kart, &QTabWidget::currentChanged, this, [this](int tab) {
         if (Pc_Ana->currentIndex() == SeciliKartIslemleri)

@@ -1,5 +1,6 @@
 #include "TFrm_Acilis_Uyari.h"
 
+#include "data/Columns.h"
 #include "data/TFrm_DataModule.h"
 #include "ui/ActionGuard.h"
 #include "ui/AppContext.h"
@@ -22,13 +23,13 @@ namespace {
 using Row = OpeningWarnings::Row;
 using Tab = OpeningWarnings::Tab;
 
-struct Column
+struct WarningColumn
 {
     const char16_t *caption;
     QString Row::*field;
 };
 
-const std::array<Column, 6> columns{{
+const std::array<WarningColumn, 6> columns{{
     {u"Açıklama", &Row::description},
     {u"Kart No", &Row::cardNumber},
     {u"Kart Adı", &Row::cardName},
@@ -184,7 +185,7 @@ void TFrm_Acilis_Uyari::selectCard(const QModelIndex &index)
         return;
     const QVariant id = index.data(Qt::UserRole);
     // Moving the card list re-reads its details, which may fail like any read.
-    ActionGuard::run(this, [this, &id] { dm.Tbl_Kredi_Karti.locate(QStringLiteral("ID"), id); });
+    ActionGuard::run(this, [this, &id] { dm.Tbl_Kredi_Karti.locate(Column::Id, id); });
 }
 
 void TFrm_Acilis_Uyari::showEvent(QShowEvent *event)

@@ -26,9 +26,3 @@ void AppContext::reloadUser()
         loggedIn.close();
     m_user = User::fromCurrentRow(loggedIn);
 }
-
-void AppContext::readStartupWarnings()
-{
-    if (const std::optional<bool> flag = m_settings.readStartupWarnings())
-        m_showWarningsAtStart = *flag;
-}

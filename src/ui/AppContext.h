@@ -42,11 +42,6 @@ public:
     QWidget *mainWindow() const { return m_mainWindow; }
     void setMainWindow(QWidget *window) { m_mainWindow = window; }
 
-    // Whether the opening warnings open at start: DURUM of Acilis.ini as last read; a read that
-    // finds no key keeps the value before it (false at start).
-    bool showWarningsAtStart() const { return m_showWarningsAtStart; }
-    void readStartupWarnings();
-
     // The date the program's periods and date lines count from: today, unless a test fixes it.
     QDate today() const { return m_today.isValid() ? m_today : QDate::currentDate(); }
     void setToday(const QDate &today) { m_today = today; }
@@ -58,6 +53,5 @@ private:
     Settings m_settings;
     User m_user;
     QPointer<QWidget> m_mainWindow;
-    bool m_showWarningsAtStart = false;
     QDate m_today;
 };

@@ -12,7 +12,9 @@
 
 namespace TextMetrics {
 
-int lineHeight(const QFont &font)
+namespace {
+
+int measuredLineHeight(const QFont &font)
 {
     // Text layouts place lines at fractional heights and round their boxes up.
     const QFontMetricsF metrics(font);
@@ -28,6 +30,22 @@ int lineHeight(const QFont &font)
     const qreal below = std::max<qreal>(0, ink.bottom() - metrics.descent());
     // Text is centred on its line, so the larger overshoot is needed on both sides.
     return int(std::ceil(metrics.height())) + 2 * int(std::ceil(std::max(above, below)));
+}
+
+} // namespace
+
+int lineHeight(const QFont &font)
+{
+    // Measuring the ink takes microseconds, and headers and tree lines ask while they paint:
+    // each font is measured once (widgets live in the one GUI thread).
+    static QHash<QString, int> known;
+    const QString key = font.key();
+    const auto found = known.constFind(key);
+    if (found != known.constEnd())
+        return *found;
+    const int height = measuredLineHeight(font);
+    known.insert(key, height);
+    return height;
 }
 
 int editorHeight(const QFont &font)

@@ -331,13 +331,12 @@ void TestMainWindow::detailPanelAndHeadersShowTheirTextsWhole()
 
     // The left panel at its designed width: the explanation wraps and is as tall as it needs.
     m_window->Splitter->setSizes({244, 1000});
-    QTest::qWait(50);
     for (QLabel *label : m_window->findChildren<QLabel *>()) {
         if (!label->text().startsWith(QStringLiteral("Kredi kartı")))
             continue;
         QVERIFY(label->wordWrap());
-        QVERIFY2(label->heightForWidth(label->width()) <= label->height(),
-                 qPrintable(label->text()));
+        QTRY_VERIFY2(label->heightForWidth(label->width()) <= label->height(),
+                     qPrintable(label->text()));
     }
 }
 
@@ -452,7 +451,6 @@ void TestMainWindow::startUpOpensTheWarningsOnlyForExactTrue()
             modal->close();
     });
     m_window = TFRMANAFORM::startUp(m_program->context);
-    QCOMPARE(m_program->context.showWarningsAtStart(), opens);
     if (!opens)
         QTest::qWait(100); // the warnings window would have opened inside startUp()
     QCOMPARE(opened, opens);

@@ -283,7 +283,7 @@ void TestVerticalGrid::checkRowsShowABoxAndToggle()
     // The painted box follows the value.
     QVERIFY(InkCheck::difference(m_grid->viewport()->grab(cell).toImage(), before).pixels > 0);
     // No editor opens on the row: the grid keeps the keyboard, and Space toggles again.
-    QTest::qWait(20);
+    QCoreApplication::processEvents(); // an editor would open on a zero-delay timer
     QCOMPARE(focused(), static_cast<QWidget *>(m_grid));
     QTest::keyClick(m_grid, Qt::Key_Space);
     QCOMPARE(cards.value(field), afterSpace);
@@ -331,7 +331,7 @@ void TestVerticalGrid::readOnlyAndCheckRowsOnTheWayOfEnterAndTab()
     QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {},
                       m_grid->visualRect(m_grid->model()->index(1, 1)).center());
     m_grid->focusRow(1);
-    QTest::qWait(20);
+    QCoreApplication::processEvents(); // an editor would open on a zero-delay timer
     QCOMPARE(m_grid->focusedRow(), 0);
     QCOMPARE(m_module->Tbl_Kredi_Karti_Kayit.state(), Dataset::State::Browse);
     // Tab on the last row leaves the grid, also from a check row at the end.
