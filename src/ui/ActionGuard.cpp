@@ -7,6 +7,15 @@
 #include <QWidget>
 #include <exception>
 
+namespace {
+
+QString unexpected()
+{
+    return QStringLiteral("Beklenmeyen bir hata oluştu; işlem durduruldu.");
+}
+
+} // namespace
+
 bool ActionGuard::run(QWidget *parent, const std::function<void()> &action)
 {
     try {
@@ -15,9 +24,11 @@ bool ActionGuard::run(QWidget *parent, const std::function<void()> &action)
     } catch (const ProgramError &error) {
         Messages::failure(parent, error.displayText(), error.detail());
     } catch (const std::exception &error) {
-        Messages::failure(parent, QString::fromLocal8Bit(error.what()));
+        // A fault of the program, not of the user's data: a Turkish sentence, and the
+        // library's own (English) words as the detail for whoever reports it.
+        Messages::failure(parent, unexpected(), QString::fromLocal8Bit(error.what()));
     } catch (...) {
-        Messages::failure(parent, QStringLiteral("Beklenmeyen bir hata oluştu; işlem durduruldu."));
+        Messages::failure(parent, unexpected());
     }
     return false;
 }

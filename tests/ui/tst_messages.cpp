@@ -229,8 +229,9 @@ void TestMessages::guardCatchesOtherExceptions()
     QVERIFY(!ActionGuard::run(nullptr, [] { throw std::runtime_error("disk dolu"); }));
     QVERIFY(!ActionGuard::run(nullptr, [] { throw 42; }));
     QCOMPARE(messages.shown().size(), size_t(2));
-    QCOMPARE(messages.shown()[0].text, QString("disk dolu"));
-    QVERIFY(!messages.shown()[1].text.isEmpty());
+    QCOMPARE(messages.shown()[0].text, QString("Beklenmeyen bir hata oluştu; işlem durduruldu."));
+    QCOMPARE(messages.shown()[0].detail, QString("disk dolu"));
+    QCOMPARE(messages.shown()[1].text, messages.shown()[0].text);
     // A wrapped slot runs inside the guard as well.
     auto slot = ActionGuard::wrap(nullptr, [] { throw fb::Error("bağlantı koptu"); });
     slot();
