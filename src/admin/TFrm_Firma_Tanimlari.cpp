@@ -206,7 +206,11 @@ void TFrm_Firma_Tanimlari::widenToList()
     if (missing <= 0)
         return;
     const int limit = screen() ? screen()->availableGeometry().width() * 9 / 10 : width() + missing;
-    setFixedWidth(std::max(width(), std::min(width() + missing, limit)));
+    const int wider = std::max(width(), std::min(width() + missing, limit));
+    // It grows to both sides, staying centred where it stood.
+    const int grown = wider - width();
+    setFixedWidth(wider);
+    move(x() - grown / 2, y());
 }
 
 // Editing focuses the code row.
