@@ -99,6 +99,10 @@ public:
     void refresh();
     // Closes, opens and returns to the row with the same key.
     void fullRefresh();
+    // Opens the dataset on rows the program computed itself (a table never saved, such as the
+    // statement table): the fields as described, the rows in order, each with one value per
+    // field. Nothing is read from or written to the database; a later open() reads nothing.
+    void loadRows(const std::vector<fb::Column> &fields, const std::vector<QVariantList> &rows);
     // Runs a statement that returns no rows (a delete of a whole instalment plan).
     qint64 execSql();
 
@@ -205,6 +209,7 @@ private:
     QPointer<Dataset> m_master;
     QMetaObject::Connection m_masterMoved;
 
+    bool m_inMemory = false; // rows given by loadRows(), not read
     std::vector<fb::Column> m_fields;
     std::unique_ptr<ColumnStore> m_rows;
     RowFilter m_filter;
