@@ -144,7 +144,7 @@ void Dataset::setMaster(Dataset *master)
 
 void Dataset::masterMoved()
 {
-    if (!isOpen() || !m_master)
+    if (!isOpen() || !m_master || !m_followsMaster)
         return;
     // An edit in progress is posted first, as leaving the row would; a failing post stops here.
     checkBrowse();

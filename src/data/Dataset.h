@@ -85,6 +85,10 @@ public:
     void setGenerator(const QString &generator) { m_generator = generator; }
     const QString &generator() const { return m_generator; }
     void setMaster(Dataset *master);
+    // Whether the dataset reads itself again when the master moves (the default). A detail
+    // whose owner queries it anew at every move anyway takes its parameters from the master
+    // without the first, wasted read.
+    void setFollowsMaster(bool follows) { m_followsMaster = follows; }
     // Orders the rows in memory after each read by these (table, column) pairs of the select,
     // ascending with NULLs first: for lists whose ORDER BY would make the engine sort every
     // wide row through temporary files.
@@ -207,6 +211,7 @@ private:
 
     QList<QPair<QString, QString>> m_memoryOrder;
     QPointer<Dataset> m_master;
+    bool m_followsMaster = true;
     QMetaObject::Connection m_masterMoved;
 
     bool m_inMemory = false; // rows given by loadRows(), not read
