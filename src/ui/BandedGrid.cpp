@@ -558,7 +558,16 @@ void BandedGrid::Private::measureColumns()
     for (int column = 0; column < m_model->columnCount(); ++column) {
         // The arrow of a header drop-down sits at the right end of the caption.
         const int arrow = this->column(column).headerFilter ? 16 : 0;
-        m_contentWidths[size_t(column)] = ColumnFit::contentWidth(*viewOf(column), column, arrow);
+        int width = ColumnFit::contentWidth(*viewOf(column), column, arrow);
+        // A sum is wider than any value it adds up; it gets its whole width too.
+        const GridColumn &declared = this->column(column);
+        if (declared.footer == GridColumn::Footer::Sum) {
+            QFont font = q->font();
+            font.setBold(declared.footerBold);
+            width = std::max(
+                width, QFontMetrics(font).horizontalAdvance(m_model->footerText(column)) + 10);
+        }
+        m_contentWidths[size_t(column)] = width;
     }
     fitColumns();
 }

@@ -10,7 +10,10 @@ OperationsGroup::OperationsGroup(const QString &addCaption, const QStringList &k
                                  QWidget *parent)
     : QGroupBox(QStringLiteral(" İşlemler "), parent)
 {
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 2, 6, 4);
+    layout->setSpacing(4);
     Btn_Ekle = new QToolButton(this);
     Btn_Ekle->setText(addCaption);
     Btn_Ekle->setToolButtonStyle(Qt::ToolButtonTextOnly);

@@ -6,21 +6,34 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
 
 PeriodFilter::PeriodFilter(const QString &title, QWidget *parent)
     : QGroupBox(title, parent)
 {
     auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 2, 6, 4);
+    layout->setSpacing(4);
     Edt_Baslangic = new DateEdit(this);
     Edt_Bitis = new DateEdit(this);
-    for (DateEdit *box : {Edt_Baslangic, Edt_Bitis})
-        box->setMinimumWidth(box->sizeHint().width());
+    // Each box as wide as a date and its calendar button need, not a line edit's usual
+    // seventeen characters: the strip above the spending list holds two groups and a button.
+    for (DateEdit *box : {Edt_Baslangic, Edt_Bitis}) {
+        const int text = box->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000"));
+        const int button = box->style()->pixelMetric(QStyle::PM_SmallIconSize) + 8;
+        box->setFixedWidth(text + button + 16);
+    }
     Btn_Sorgula = new QPushButton(QStringLiteral("Sorgula"), this);
     Btn_Tumunu_Listele = new QPushButton(QStringLiteral("Tümünü Listele"), this);
     layout->addWidget(Edt_Baslangic);
-    layout->addWidget(new QLabel(QStringLiteral("ile"), this));
+    const auto word = [this](const QString &text) {
+        auto *label = new QLabel(text, this);
+        label->setContentsMargins(3, 0, 3, 0);
+        return label;
+    };
+    layout->addWidget(word(QStringLiteral("ile")));
     layout->addWidget(Edt_Bitis);
-    layout->addWidget(new QLabel(QStringLiteral("arasında"), this));
+    layout->addWidget(word(QStringLiteral("arasında")));
     layout->addWidget(Btn_Sorgula);
     layout->addWidget(Btn_Tumunu_Listele);
     layout->addStretch(1);

@@ -14,7 +14,10 @@ PeriodListTab::PeriodListTab(AppContext &context, const QString &title, ListKind
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     m_strip = new QHBoxLayout;
+    m_strip->setSpacing(6);
     Grp_Tarih = new PeriodFilter(title, this);
+    // The groups of the strip keep their whole width: a squeezed date box would cover "ile".
+    Grp_Tarih->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     m_strip->addWidget(Grp_Tarih);
     m_strip->addStretch(1);
     layout->addLayout(m_strip);
