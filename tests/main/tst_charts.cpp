@@ -315,10 +315,10 @@ void TestCharts::hidingIsRememberedInAcilisIni()
 
     auto donut = std::make_unique<CategoryChart>(m_dm->Tbl_Kart_Dagilim, settings());
     QVERIFY(donut->isChartShown());
-    QCOMPARE(donut->Btn_Grafik->text(), QString("Grafiği Gizle"));
+    QCOMPARE(donut->Btn_Grafik->toolTip(), QString("Grafiği Gizle"));
     donut->Btn_Grafik->click();
     QVERIFY(!donut->isChartShown());
-    QCOMPARE(donut->Btn_Grafik->text(), QString("Grafiği Göster"));
+    QCOMPARE(donut->Btn_Grafik->toolTip(), QString("Grafiği Göster"));
     QVERIFY(!ChartSettings::isVisible(settings(), ChartSettings::Chart::Category));
     QVERIFY(ChartSettings::isVisible(settings(), ChartSettings::Chart::Instalment));
     QCOMPARE(settings().readStartupWarnings(), std::optional<bool>(true));

@@ -54,14 +54,14 @@ std::vector<Category> slicesOf(const Dataset &dataset)
 
 CategoryChart::CategoryChart(Dataset &distribution, const Settings &settings, QWidget *parent)
     : ChartPanel(distribution, settings, ChartSettings::Chart::Category,
-                 QStringLiteral("Harcama Dağılımı Grafiği"), QStringLiteral("Harcama yok"), parent)
+                 QStringLiteral("Harcama Dağılımı"), QStringLiteral("Harcama yok"), parent)
     , m_series(new QPieSeries)
 {
     m_series->setHoleSize(0.45);
     m_series->setPieSize(0.95);
     chart()->addSeries(m_series);
     QLegend *legend = chart()->legend();
-    legend->setAlignment(Qt::AlignBottom);
+    legend->setAlignment(Qt::AlignRight);
     QFont small = legend->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     legend->setFont(small);

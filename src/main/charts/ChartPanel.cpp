@@ -30,16 +30,16 @@ ChartPanel::ChartPanel(Dataset &dataset, const Settings &settings, ChartSettings
     , m_settings(settings)
     , m_which(which)
 {
-    Lbl_Baslik = new QLabel(title);
-    QFont bold = Lbl_Baslik->font();
-    bold.setBold(true);
-    Lbl_Baslik->setFont(bold);
-    Lbl_Baslik->setMinimumHeight(TextMetrics::lineHeight(bold));
-    Lbl_Baslik->setMinimumWidth(0);
-
+    // The header is one button, the chart's title after an arrow that points down while the
+    // chart shows, as a section that folds: narrow enough for the left panel.
     Btn_Grafik = new QToolButton;
+    Btn_Grafik->setText(title);
     Btn_Grafik->setAutoRaise(true);
-    Btn_Grafik->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    Btn_Grafik->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    QFont bold = Btn_Grafik->font();
+    bold.setBold(true);
+    Btn_Grafik->setFont(bold);
+    Btn_Grafik->setMinimumHeight(TextMetrics::lineHeight(bold));
     connect(Btn_Grafik, &QToolButton::clicked, this, [this] { chooseByUser(!m_shown); });
 
     Act_Gizle = new QAction(hideText, this);
@@ -68,8 +68,8 @@ ChartPanel::ChartPanel(Dataset &dataset, const Settings &settings, ChartSettings
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(4, 0, 0, 0);
-    header->addWidget(Lbl_Baslik, 1);
     header->addWidget(Btn_Grafik);
+    header->addStretch(1);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -128,8 +128,8 @@ void ChartPanel::chooseByUser(bool shown)
 
 void ChartPanel::updateButton()
 {
-    Btn_Grafik->setText(m_shown ? hideText : showText);
-    Btn_Grafik->setToolTip(Btn_Grafik->text());
+    Btn_Grafik->setArrowType(m_shown ? Qt::DownArrow : Qt::RightArrow);
+    Btn_Grafik->setToolTip(m_shown ? hideText : showText);
     // Hidden, the panel is only its header line and gives its height to its neighbours.
     setSizePolicy(QSizePolicy::Preferred, m_shown ? QSizePolicy::Expanding : QSizePolicy::Fixed);
     updateGeometry();

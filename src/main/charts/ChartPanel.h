@@ -15,11 +15,11 @@ class QLabel;
 class QStackedWidget;
 class QToolButton;
 
-// The frame the main window's charts share: a header line with the chart's title and a button
-// that hides or shows the chart, and under it the chart or, when there is nothing to draw, a
-// short text. It follows a dataset: a read, a close, a filter and a row added, removed or changed
-// draw the chart again, at once while it is shown and when it is next shown otherwise. Whether
-// it is shown is read from Acilis.ini when it is built, and the user's choice written back.
+// The frame the main window's charts share: a header button with the chart's title that hides
+// or shows the chart, and under it the chart or, when there is nothing to draw, a short text. It
+// follows a dataset: a read, a close, a filter and a row added, removed or changed draw the chart
+// again, at once while it is shown and when it is next shown otherwise. Whether it is shown is read
+// from Acilis.ini when it is built, and the user's choice written back.
 class ChartPanel : public QWidget
 {
     Q_OBJECT
@@ -34,8 +34,7 @@ public:
     bool isEmpty() const;
     QChart *chart() const { return m_chart; }
 
-    QLabel *Lbl_Baslik;      // the chart's title
-    QToolButton *Btn_Grafik; // "Grafiği Gizle" or "Grafiği Göster"
+    QToolButton *Btn_Grafik; // the title; its tooltip "Grafiği Gizle" or "Grafiği Göster"
     QChartView *View_Grafik; // its context menu holds "Grafiği Gizle"
     QLabel *Lbl_Bos;         // the empty text
     QAction *Act_Gizle;      // "Grafiği Gizle"

@@ -37,7 +37,7 @@ double tickStep(double range)
 
 InstalmentChart::InstalmentChart(Dataset &yearly, const Settings &settings, QWidget *parent)
     : ChartPanel(yearly, settings, ChartSettings::Chart::Instalment,
-                 QStringLiteral("Aylık Taksit Grafiği"), QStringLiteral("Taksit yok"), parent)
+                 QStringLiteral("Aylık Taksitler"), QStringLiteral("Taksit yok"), parent)
     , m_series(new QStackedBarSeries)
     , m_months(new QBarCategoryAxis)
 {
