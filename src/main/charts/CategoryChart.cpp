@@ -58,7 +58,7 @@ CategoryChart::CategoryChart(Dataset &distribution, const Settings &settings, QW
     , m_series(new QPieSeries)
 {
     m_series->setHoleSize(0.45);
-    m_series->setPieSize(0.95);
+    m_series->setPieSize(0.9);
     chart()->addSeries(m_series);
     QLegend *legend = chart()->legend();
     legend->setAlignment(Qt::AlignRight);
@@ -98,6 +98,7 @@ bool CategoryChart::draw(const Dataset &dataset)
         QPieSlice *slice = m_series->append(label, category.amount);
         slice->setColor(category.others ? otherColour() : colour(int(i)));
         slice->setBorderColor(Qt::white);
+        slice->setExplodeDistanceFactor(0.06);
     }
     // The legend names the categories; the amounts and shares are in the tooltips.
     const QList<QLegendMarker *> markers = chart()->legend()->markers(m_series);

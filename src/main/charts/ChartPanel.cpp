@@ -48,7 +48,8 @@ ChartPanel::ChartPanel(Dataset &dataset, const Settings &settings, ChartSettings
     m_chart = new QChart;
     m_chart->setAnimationOptions(QChart::NoAnimation);
     m_chart->setBackgroundRoundness(0);
-    m_chart->setMargins(QMargins(2, 2, 2, 2));
+    // Room above the plot for the half of the top axis label that stands over it.
+    m_chart->setMargins(QMargins(2, 8, 2, 2));
     m_chart->layout()->setContentsMargins(0, 0, 0, 0);
     View_Grafik = new QChartView(m_chart);
     View_Grafik->setRenderHint(QPainter::Antialiasing);
