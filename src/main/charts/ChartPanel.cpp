@@ -153,8 +153,11 @@ QColor ChartPanel::otherColour()
 
 void ChartPanel::showToolTip(const QString &text)
 {
-    if (text.isEmpty())
-        QToolTip::hideText();
-    else
+    // Only our own tooltip is hidden: a dataset read again in a loop must not take away the
+    // tooltip of another widget.
+    if (!text.isEmpty())
         QToolTip::showText(QCursor::pos(), text, View_Grafik);
+    else if (m_toolTipShown)
+        QToolTip::hideText();
+    m_toolTipShown = !text.isEmpty();
 }

@@ -71,4 +71,5 @@ private:
     QStackedWidget *m_body;
     bool m_shown = true;
     bool m_stale = true; // the dataset changed while the chart was hidden
+    bool m_toolTipShown = false;
 };
