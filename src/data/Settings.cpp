@@ -227,16 +227,26 @@ void Settings::writeRememberedLogin(const RememberedLogin &login) const
 
 std::optional<bool> Settings::readStartupWarnings() const
 {
-    const std::optional<QString> text = IniFile(startupFile()).value(warningsSection, warningsKey);
+    return readStartupSwitch(warningsSection, warningsKey);
+}
+
+void Settings::writeStartupWarnings(bool showAtStart) const
+{
+    writeStartupSwitch(warningsSection, warningsKey, showAtStart);
+}
+
+std::optional<bool> Settings::readStartupSwitch(const QString &section, const QString &key) const
+{
+    const std::optional<QString> text = IniFile(startupFile()).value(section, key);
     if (!text)
         return std::nullopt;
     return *text == trueText;
 }
 
-void Settings::writeStartupWarnings(bool showAtStart) const
+void Settings::writeStartupSwitch(const QString &section, const QString &key, bool on) const
 {
     IniFile ini = startupFileForWriting();
-    ini.setValue(warningsSection, warningsKey, showAtStart ? trueText : falseText);
+    ini.setValue(section, key, on ? trueText : falseText);
     ini.save(ownerOnly);
 }
 

@@ -47,6 +47,11 @@ public:
     // Writes "True" or "False"; throws like writeRememberedLogin.
     void writeStartupWarnings(bool showAtStart) const;
 
+    // Any "True"/"False" switch of Acilis.ini (the start-up warnings, the charts shown): nothing
+    // when the key is missing, true only for "True". Writing throws like writeRememberedLogin.
+    std::optional<bool> readStartupSwitch(const QString &section, const QString &key) const;
+    void writeStartupSwitch(const QString &section, const QString &key, bool on) const;
+
     // Clears the database layer's stored connection aliases: nothing to do here. Our database
     // layer keeps no per-user store of connection parameters, and every connection is opened
     // with an explicit path (from the data folder) and the user and password of
