@@ -9,6 +9,7 @@
 #include "data/Columns.h"
 #include "data/Formats.h"
 #include "data/TFrm_DataModule.h"
+#include "main/charts/CategoryChart.h"
 #include "tabs/AllMovementsTab.h"
 #include "tabs/AllSpendingsTab.h"
 #include "tabs/CardMovementsTab.h"
@@ -326,7 +327,19 @@ QWidget *TFRMANAFORM::buildLeftPanel()
                              {Column::Id, Column::EkKartId, Column::KartAciklama, Column::KartNo},
                              QStringLiteral("Kredi Kartları Listesi"));
     Tree_Kart->setContextMenuPolicy(Qt::CustomContextMenu);
-    layout->addWidget(Tree_Kart, 1);
+    // The tree and, under it, the donut of the selected card's spendings by category, with a
+    // handle between them; a folded donut leaves the tree its room.
+    Chart_Kategori = new CategoryChart(m_dm.Tbl_Kart_Dagilim, m_context.settings(), panel);
+    auto *treeAndChart = new QSplitter(Qt::Vertical, panel);
+    treeAndChart->setChildrenCollapsible(false);
+    treeAndChart->addWidget(Tree_Kart);
+    treeAndChart->addWidget(Chart_Kategori);
+    treeAndChart->setStretchFactor(0, 1);
+    treeAndChart->setStretchFactor(1, 0);
+    treeAndChart->setSizes({400, 200});
+    // At least five cards stay in view above the donut.
+    Tree_Kart->setMinimumHeight(170);
+    layout->addWidget(treeAndChart, 1);
 
     pm_kart = new QMenu(this);
     Mn_Kredi_Kartlari = pm_kart->addAction(QStringLiteral("Kredi Kartları"));

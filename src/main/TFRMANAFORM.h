@@ -7,6 +7,7 @@
 
 class AppContext;
 class BandedGrid;
+class CategoryChart;
 class DataTree;
 class Dataset;
 class MainWindowTab;
@@ -102,6 +103,7 @@ public:
     QAction *Mn_Ek_Kartlari_Gizle = nullptr;
     QAction *Mn_Tum_Kartlar = nullptr;
     BandedGrid *Grid_Dagilim = nullptr;
+    CategoryChart *Chart_Kategori = nullptr;
 
     // Right side.
     QTabWidget *Pc_Ana = nullptr;

@@ -1,6 +1,7 @@
 #include "InstalmentReportTab.h"
 
 #include "data/TFrm_DataModule.h"
+#include "main/charts/InstalmentChart.h"
 #include "ui/ActionGuard.h"
 #include "ui/AppContext.h"
 #include "ui/BandedGrid.h"
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 InstalmentReportTab::InstalmentReportTab(AppContext &context, QWidget *parent)
@@ -29,7 +31,17 @@ InstalmentReportTab::InstalmentReportTab(AppContext &context, QWidget *parent)
     strip->addWidget(Btn_Listele);
     strip->addStretch(1);
     layout->addLayout(strip);
-    layout->addWidget(makeGrid(ListKind::Taksit, context.company().Ds_Rapor), 1);
+    // The grid and, under it, the year's instalments as stacked bars by month and card.
+    Chart_Taksit = new InstalmentChart(context.company().Tbl_Rapor, context.settings(), this);
+    auto *gridAndChart = new QSplitter(Qt::Vertical, this);
+    gridAndChart->setChildrenCollapsible(false);
+    gridAndChart->addWidget(makeGrid(ListKind::Taksit, context.company().Ds_Rapor));
+    gridAndChart->addWidget(Chart_Taksit);
+    gridAndChart->setStretchFactor(0, 1);
+    gridAndChart->setStretchFactor(1, 1);
+    // Room for the amounts on the chart's axis.
+    Chart_Taksit->setMinimumHeight(240);
+    layout->addWidget(gridAndChart, 1);
 
     connect(Btn_Listele, &QPushButton::clicked, this,
             ActionGuard::wrap(this, [this] { listele(); }));

@@ -2,6 +2,7 @@
 
 #include "MainWindowTab.h"
 
+class InstalmentChart;
 class QPushButton;
 class QSpinBox;
 
@@ -21,6 +22,7 @@ public:
 
     QSpinBox *Edt_Yil = nullptr;
     QPushButton *Btn_Listele = nullptr;
+    InstalmentChart *Chart_Taksit = nullptr;
 
     // Lists the year in the box.
     void listele();
