@@ -2,6 +2,7 @@
 
 #include "StatementTable.h"
 #include "data/Columns.h"
+#include "data/Dataset.h"
 #include "ui/BandedGrid.h"
 
 #include <QPalette>
@@ -203,6 +204,21 @@ ListDefinition hesapKesim()
     payments.footerColor = blue;
     overall.footerColor = green;
     statement.footerColor = green;
+    // The days-left texts in the colours of the detail panel's counts: blue while days are
+    // left, red on the day itself.
+    const auto countColour = [](int countField) {
+        return [countField](const Dataset &table, int row) {
+            const QVariant count =
+                table.value(row, table.fieldIndex(StatementTable::fieldName(countField)));
+            if (count.isNull())
+                return QColor();
+            return count.toInt() > 0 ? QColor(Qt::blue) : QColor(Qt::red);
+        };
+    };
+    GridColumn cutOffDays = plain(QStringLiteral("Hesap Kesim Kalan Gün"), F::HESAP_KESIM_GUN);
+    cutOffDays.colorOf = countColour(F::HESAP_KESIM_DEGER);
+    GridColumn dueDays = plain(QStringLiteral("Son Ödeme Kalan Gün"), F::SON_ODEME_GUN);
+    dueDays.colorOf = countColour(F::SON_ODEME_DEGER);
     GridColumn cutOffCount = plain(QStringLiteral("Hesap Kesim"), F::HESAP_KESIM_DEGER);
     GridColumn dueCount = plain(QStringLiteral("Son Ödeme"), F::SON_ODEME_DEGER);
     cutOffCount.alignment = dueCount.alignment = Qt::AlignRight;
@@ -223,9 +239,9 @@ ListDefinition hesapKesim()
                 spendings,
                 payments,
                 cutOffCount,
-                plain(QStringLiteral("Hesap Kesim Kalan Gün"), F::HESAP_KESIM_GUN),
+                cutOffDays,
                 dueCount,
-                plain(QStringLiteral("Son Ödeme Kalan Gün"), F::SON_ODEME_GUN),
+                dueDays,
                 amountColumn(QStringLiteral("Taksit"), F::TAKSIT),
                 overall,
                 statement,

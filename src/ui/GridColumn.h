@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 
+class Dataset;
 class QWidget;
 
 // One column of a banded grid, declared in code by the window:
@@ -53,6 +54,9 @@ struct GridColumn
     bool checkBox = false;
     CheckStorage checkStorage = CheckStorage::Integer;
     QIcon icon{}; // shown in every cell of the column, before its text if any
+    // A text colour per row, from the row's values (a count red at 0, blue above); `color`
+    // where it gives an invalid colour.
+    std::function<QColor(const Dataset &dataset, int datasetRow)> colorOf{};
     QString balancePlus{};
     QString balanceMinus{};
     // The editor of the in-place editing mode; one by the stored value's type when empty.

@@ -327,6 +327,11 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
                                     : QVariant(m_formats[column].format(balance));
     }
     const int row = datasetRow(index.row());
+    if (role == Qt::ForegroundRole && declared.colorOf && row >= 0) {
+        const QColor colour = declared.colorOf(dataset(), row);
+        if (colour.isValid())
+            return colour;
+    }
     const QVariant value =
         row >= 0 && m_fields[column] >= 0 ? dataset().value(row, m_fields[column]) : QVariant();
     return cellData(declared, m_formats[column], value, role);

@@ -352,6 +352,8 @@ void TestMainWindowLists::statementTableRebuildsModesAndDateMenus()
     QCOMPARE(column(table, "KART_ACIKLAMA"), (QStringList{"BOŞ KART", "ANA KART", "EK KART"}));
     QCOMPARE(table->footerText(0), QStringLiteral("Kayıt : 3"));
     QCOMPARE(table->cellText(0, table->columnOf("HESAP_KESIM_DEGER")), QStringLiteral("1"));
+    const QModelIndex daysLeft = table->model()->index(0, table->columnOf("HESAP_KESIM_GUN"));
+    QCOMPARE(daysLeft.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
 
     const auto choose = [](QMenu *menu, const QString &caption) {
         for (QAction *action : menu->actions())
