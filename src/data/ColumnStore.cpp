@@ -411,10 +411,17 @@ ColumnStore::~ColumnStore() = default;
 
 void ColumnStore::describe(const fb::Statement &statement)
 {
+    std::vector<fb::Column> columns;
+    for (int i = 0; i < statement.columnCount(); ++i)
+        columns.push_back(statement.column(i));
+    describe(columns);
+}
+
+void ColumnStore::describe(const std::vector<fb::Column> &columns)
+{
     m_columns.clear();
     m_rows = 0;
-    for (int i = 0; i < statement.columnCount(); ++i) {
-        const fb::Column &column = statement.column(i);
+    for (const fb::Column &column : columns) {
         std::unique_ptr<Column> store;
         switch (column.type) {
         case SQL_SHORT:

@@ -7,7 +7,8 @@
 
 namespace fb {
 class Statement;
-}
+struct Column;
+} // namespace fb
 
 // The fetched rows of a dataset, stored column by column in compact typed arrays: integers,
 // floating-point numbers, dates and times as plain numbers, texts dictionary-encoded (a
@@ -35,6 +36,8 @@ public:
 
     // Sets up one column per result column of the statement, with no rows.
     void describe(const fb::Statement &statement);
+    // Sets up one column per described column, with no rows.
+    void describe(const std::vector<fb::Column> &columns);
     void clear();
 
     int columnCount() const;

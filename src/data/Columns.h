@@ -45,11 +45,25 @@ inline const QString Ekleyen = QStringLiteral("EKLEYEN");
 inline const QString EklemeTarih = QStringLiteral("EKLEME_TARIH");
 inline const QString Duzenleyen = QStringLiteral("DUZENLEYEN");
 inline const QString DuzenlemeTarih = QStringLiteral("DUZENLEME_TARIH");
+inline const QString Ay = QStringLiteral("AY");
+inline const QString Yil = QStringLiteral("YIL");
+
+// Columns joined into the lists from staff and banks.
+inline const QString PersonelAdi = QStringLiteral("PERSONEL_ADI");
+inline const QString BankaSube = QStringLiteral("BANKA_SUBE");
+inline const QString HesapNo = QStringLiteral("HESAP_NO");
 
 // Computed columns of the card totals and the category distribution.
 inline const QString Bakiye = QStringLiteral("BAKIYE");
 inline const QString AcikLimit = QStringLiteral("ACIKLIMIT");
 inline const QString Dagilim = QStringLiteral("DAGILIM");
+
+// The yearly instalment view (SP_TAKSIT_AYLIK); the months are AY1 to AY12.
+inline const QString Kesim = QStringLiteral("KESIM");
+inline const QString Toplam = QStringLiteral("TOPLAM");
+inline const QString Limit = QStringLiteral("LIMIT");
+inline const QString AcikLimitYillik = QStringLiteral("ACIK_LIMIT");
+inline const QString Oran = QStringLiteral("ORAN");
 
 // The registry: users (KULLANICI) and companies (FIRMA_TANIM).
 inline const QString KullaniciAdi = QStringLiteral("KULLANICI_ADI");

@@ -97,6 +97,7 @@ DataConnection &Dataset::database() const
 void Dataset::setSelectSql(const QStringList &lines)
 {
     close();
+    m_inMemory = false;
     m_sql = lines;
     m_select.reset();
     m_parameters.clear();
@@ -143,7 +144,7 @@ void Dataset::setMaster(Dataset *master)
 
 void Dataset::masterMoved()
 {
-    if (!isOpen() || !m_master)
+    if (!isOpen() || !m_master || !m_followsMaster)
         return;
     // An edit in progress is posted first, as leaving the row would; a failing post stops here.
     checkBrowse();
@@ -198,6 +199,11 @@ void Dataset::bindParameters(fb::Statement &statement)
 // leaves the rows, the filter and the current row as they were.
 void Dataset::read()
 {
+    if (m_inMemory) {
+        // Rows of the program's own: nothing to read. They stay until closed.
+        refilter();
+        return;
+    }
     ensurePrepared();
     bindParameters(*m_select);
     auto fresh = std::make_unique<ColumnStore>();
@@ -247,6 +253,34 @@ void Dataset::open()
         emit reset();
         throw;
     }
+    m_state = State::Browse;
+    m_current = recordCount() > 0 ? 0 : -1;
+    m_eof = m_bof = recordCount() == 0;
+    emit reset();
+    emit stateChanged();
+    emit currentRowChanged(m_current);
+}
+
+void Dataset::loadRows(const std::vector<fb::Column> &fields, const std::vector<QVariantList> &rows)
+{
+    if (isOpen())
+        checkBrowse();
+    auto fresh = std::make_unique<ColumnStore>();
+    fresh->describe(fields);
+    const int columns = fresh->columnCount();
+    for (const QVariantList &values : rows) {
+        const int row = fresh->rowCount();
+        fresh->insertRow(row);
+        for (int column = 0; column < columns && column < values.size(); ++column)
+            fresh->setValue(row, column, values.at(column));
+    }
+    emit aboutToReset();
+    m_inMemory = true;
+    m_select.reset();
+    m_fields = fields;
+    m_rows.swap(fresh);
+    m_original.clear();
+    refilter();
     m_state = State::Browse;
     m_current = recordCount() > 0 ? 0 : -1;
     m_eof = m_bof = recordCount() == 0;

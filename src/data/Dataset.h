@@ -85,6 +85,10 @@ public:
     void setGenerator(const QString &generator) { m_generator = generator; }
     const QString &generator() const { return m_generator; }
     void setMaster(Dataset *master);
+    // Whether the dataset reads itself again when the master moves (the default). A detail
+    // whose owner queries it anew at every move anyway takes its parameters from the master
+    // without the first, wasted read.
+    void setFollowsMaster(bool follows) { m_followsMaster = follows; }
     // Orders the rows in memory after each read by these (table, column) pairs of the select,
     // ascending with NULLs first: for lists whose ORDER BY would make the engine sort every
     // wide row through temporary files.
@@ -99,6 +103,10 @@ public:
     void refresh();
     // Closes, opens and returns to the row with the same key.
     void fullRefresh();
+    // Opens the dataset on rows the program computed itself (a table never saved, such as the
+    // statement table): the fields as described, the rows in order, each with one value per
+    // field. Nothing is read from or written to the database; a later open() reads nothing.
+    void loadRows(const std::vector<fb::Column> &fields, const std::vector<QVariantList> &rows);
     // Runs a statement that returns no rows (a delete of a whole instalment plan).
     qint64 execSql();
 
@@ -203,8 +211,10 @@ private:
 
     QList<QPair<QString, QString>> m_memoryOrder;
     QPointer<Dataset> m_master;
+    bool m_followsMaster = true;
     QMetaObject::Connection m_masterMoved;
 
+    bool m_inMemory = false; // rows given by loadRows(), not read
     std::vector<fb::Column> m_fields;
     std::unique_ptr<ColumnStore> m_rows;
     RowFilter m_filter;

@@ -3,7 +3,7 @@
 #include "calendar/StatementCalendar.h"
 #include "data/CardDays.h"
 #include "data/Columns.h"
-#include "data/Formats.h"
+#include "data/Dataset.h"
 #include "data/TFrm_DataModule.h"
 
 #include <QHash>
@@ -404,48 +404,51 @@ bool StatementTable::isAmount(int field)
     }
 }
 
-// --- StatementTableModel -----------------------------------------------------------------
-
-StatementTableModel::StatementTableModel(QObject *parent)
-    : QAbstractTableModel(parent)
-{}
-
-void StatementTableModel::setRows(const QList<StatementTable::Row> &rows)
+std::vector<fb::Column> StatementTable::fields()
 {
-    beginResetModel();
-    m_rows = rows;
-    endResetModel();
+    const auto text = [](int field, int characters) {
+        return fb::Column::text(fieldName(field), characters);
+    };
+    std::vector<fb::Column> columns;
+    for (int field = 0; field < FieldCount; ++field) {
+        switch (field) {
+        case KART_ACIKLAMA:
+            columns.push_back(text(field, 200));
+            break;
+        case KART_NO:
+        case SON_ODEME_GUN:
+        case HESAP_KESIM_GUN:
+            columns.push_back(text(field, 100));
+            break;
+        case KART_SAHIBI:
+            columns.push_back(text(field, 175));
+            break;
+        case SON_ODEME:
+        case HESAP_KESIM:
+        case ONCEKI_HESAP_KESIM:
+            columns.push_back(fb::Column::date(fieldName(field)));
+            break;
+        case KART_ID:
+        case HESAP_KESIM_DEGER:
+        case SON_ODEME_DEGER:
+            columns.push_back(fb::Column::integer(fieldName(field)));
+            break;
+        default:
+            columns.push_back(fb::Column::floating(fieldName(field)));
+        }
+    }
+    return columns;
 }
 
-int StatementTableModel::rowCount(const QModelIndex &parent) const
+void StatementTable::load(Dataset &table, const QList<Row> &rows)
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-int StatementTableModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : StatementTable::FieldCount;
-}
-
-QVariant StatementTableModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_rows.size())
-        return {};
-    const QVariant value = StatementTable::fieldValue(m_rows.at(index.row()), index.column());
-    if (role == Qt::EditRole)
-        return value;
-    if (role != Qt::DisplayRole || value.isNull())
-        return {};
-    if (StatementTable::isAmount(index.column()))
-        return Formats::money(value.toDouble());
-    if (value.typeId() == QMetaType::QDate)
-        return Formats::date(value.toDate());
-    return value;
-}
-
-QVariant StatementTableModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-        return StatementTable::fieldName(section);
-    return QAbstractTableModel::headerData(section, orientation, role);
+    std::vector<QVariantList> values;
+    values.reserve(size_t(rows.size()));
+    for (const Row &row : rows) {
+        QVariantList line;
+        for (int field = 0; field < FieldCount; ++field)
+            line << fieldValue(row, field);
+        values.push_back(line);
+    }
+    table.loadRows(fields(), values);
 }

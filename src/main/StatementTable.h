@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractTableModel>
+#include "data/fb/Statement.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -8,12 +9,13 @@
 #include <QVariant>
 #include <optional>
 
+class Dataset;
 class TFrm_DataModule;
 
 // The statement table of the main window (Tbl_Uyari): one row per active card with its open
 // statement, its balances and its remaining instalments, computed on demand from the
-// movements. Today is passed in. No widgets; the tab shows the rows through
-// StatementTableModel.
+// movements. Today is passed in. No widgets; the tab shows the rows loaded into a dataset of
+// its own (load()).
 class StatementTable
 {
 public:
@@ -97,26 +99,9 @@ public:
     // The field's value: numbers, dates and texts; null for an empty date, count or limit.
     static QVariant fieldValue(const Row &row, int field);
     static bool isAmount(int field);
-};
-
-// The statement table as an item model: one column per field of Tbl_Uyari, headed by the
-// field's name; the display role in the program's formats, the edit role raw values.
-class StatementTableModel : public QAbstractTableModel
-{
-    Q_OBJECT
-
-public:
-    explicit StatementTableModel(QObject *parent = nullptr);
-
-    void setRows(const QList<StatementTable::Row> &rows);
-    const QList<StatementTable::Row> &rows() const { return m_rows; }
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
-
-private:
-    QList<StatementTable::Row> m_rows;
+    // The fields of Tbl_Uyari as a dataset describes them: texts of its lengths, amounts as
+    // doubles, dates, and whole numbers for the identifier and the counts.
+    static std::vector<fb::Column> fields();
+    // Opens `table` on the rows, in their order; it is never written to the database.
+    static void load(Dataset &table, const QList<Row> &rows);
 };

@@ -19,6 +19,7 @@
 #include "tabs/CardTotalsTab.h"
 #include "tabs/InstalmentReportTab.h"
 #include "tabs/PaymentListTab.h"
+#include "tabs/PeriodFilter.h"
 #include "tabs/RemainingInstalmentsTab.h"
 #include "tabs/SpendingListTab.h"
 #include "tabs/StatementTableTab.h"
@@ -167,6 +168,12 @@ TFRMANAFORM::TFRMANAFORM(AppContext &context, QWidget *parent)
     Splitter->setSizes({244, 1000});
     setCentralWidget(Splitter);
 
+    // The window queries the spending list, the category distribution and the card's totals
+    // anew at every change of the selected card, with the new card's period: letting them
+    // also follow the card list by themselves would read each twice, the first time with the
+    // old card's period.
+    for (Dataset *queried : followedDetails())
+        queried->setFollowsMaster(false);
     connect(&m_dm.Tbl_Kredi_Karti, &Dataset::currentRowChanged, this,
             [this] { ActionGuard::run(this, [this] { selectedCardChanged(); }); });
     connect(&m_dm.Tbl_Kredi_Karti, &Dataset::rowChanged, this, [this] { fillDetailPanel(); });
@@ -177,7 +184,16 @@ TFRMANAFORM::TFRMANAFORM(AppContext &context, QWidget *parent)
     m_context.setMainWindow(this);
 }
 
-TFRMANAFORM::~TFRMANAFORM() = default;
+TFRMANAFORM::~TFRMANAFORM()
+{
+    for (Dataset *queried : followedDetails())
+        queried->setFollowsMaster(true);
+}
+
+std::array<Dataset *, 3> TFRMANAFORM::followedDetails() const
+{
+    return {&m_dm.Tbl_Kart_Harcama, &m_dm.Tbl_Kart_Dagilim, &m_dm.Tbl_Kart_Bakiye};
+}
 
 TFRMANAFORM *TFRMANAFORM::startUp(AppContext &context)
 {
@@ -393,7 +409,8 @@ QWidget *TFRMANAFORM::buildRightSide()
     Tab_Harcama = new SpendingListTab(m_context, Pc_Kart);
     Tab_Odeme = new PaymentListTab(m_context, Pc_Kart);
     m_innerTabs = {Tab_Harcama, Tab_Odeme, new CardMovementsTab(m_context, Pc_Kart),
-                   new RemainingInstalmentsTab(m_context, Pc_Kart)};
+                   new RemainingInstalmentsTab(
+                       m_context, [this] { return Tab_Harcama->Grp_Tarih->period().to; }, Pc_Kart)};
     for (MainWindowTab *tab : m_innerTabs)
         Pc_Kart->addTab(tab, tab->caption());
     cardLayout->addWidget(Pc_Kart, 1);

@@ -9,6 +9,7 @@
 class AppContext;
 class BandedGrid;
 class DataTree;
+class Dataset;
 class MainWindowTab;
 class PaymentListTab;
 class QAction;
@@ -161,6 +162,8 @@ private:
     QMargins frameMargins() const;
     void fillDetailPanel();
     std::array<QLineEdit *, 11> detailBoxes() const;
+    // The card list's details this window queries itself at every card change.
+    std::array<Dataset *, 3> followedDetails() const;
     void showMainTab(int tab, int innerTab = -1);
 
     QString askExportFile();

@@ -36,6 +36,8 @@ QString dateFilterText(BandedGrid::DateFilter filter)
     switch (filter) {
     case BandedGrid::DateFilter::Today:
         return QStringLiteral("Bugün");
+    case BandedGrid::DateFilter::Tomorrow:
+        return QStringLiteral("Yarın");
     case BandedGrid::DateFilter::ThisWeek:
         return QStringLiteral("Bu hafta");
     case BandedGrid::DateFilter::ThisMonth:
@@ -1156,6 +1158,9 @@ void BandedGrid::Private::applyFilters()
             switch (condition.date) {
             case DateFilter::Today:
                 test.from = test.to = today;
+                break;
+            case DateFilter::Tomorrow:
+                test.from = test.to = today.addDays(1);
                 break;
             case DateFilter::ThisWeek:
                 test.from = today.addDays(1 - today.dayOfWeek());

@@ -38,6 +38,7 @@ public:
     enum class DateFilter
     {
         Today,
+        Tomorrow,
         ThisWeek,
         ThisMonth,
         NextMonth

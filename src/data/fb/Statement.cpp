@@ -146,6 +146,40 @@ int Column::characterLength() const
     return int(length / bytesPerCharacter);
 }
 
+Column Column::text(const QString &name, int characters)
+{
+    Column column;
+    column.name = name;
+    column.type = SQL_VARYING;
+    column.length = unsigned(characters) * 4;
+    column.charSet = charSetUtf8;
+    return column;
+}
+
+Column Column::floating(const QString &name)
+{
+    Column column;
+    column.name = name;
+    column.type = SQL_DOUBLE;
+    return column;
+}
+
+Column Column::date(const QString &name)
+{
+    Column column;
+    column.name = name;
+    column.type = SQL_TYPE_DATE;
+    return column;
+}
+
+Column Column::integer(const QString &name)
+{
+    Column column;
+    column.name = name;
+    column.type = SQL_LONG;
+    return column;
+}
+
 struct Statement::Private
 {
     Connection *connection = nullptr;

@@ -25,6 +25,13 @@ struct Column
 
     // The declared length in characters of a CHAR or VARCHAR column.
     int characterLength() const;
+
+    // Columns of rows the program makes itself (Dataset::loadRows): a UTF8 VARCHAR of so many
+    // characters, a DOUBLE PRECISION, a DATE and an INTEGER.
+    static Column text(const QString &name, int characters);
+    static Column floating(const QString &name);
+    static Column date(const QString &name);
+    static Column integer(const QString &name);
 };
 
 // A statement with :NAME parameters, prepared once on a connection and executed any number of

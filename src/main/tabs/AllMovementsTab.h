@@ -3,7 +3,8 @@
 #include "MainWindowTab.h"
 
 // Main tab "Kart Hareketleri Tümü": the movements of every active card (Tbl_Kart_Hareketleri),
-// with a running balance over the whole list.
+// by card and date, with a running balance over the whole list. Read anew each time the tab is
+// shown; empty until then.
 class AllMovementsTab : public MainWindowTab
 {
     Q_OBJECT
@@ -12,4 +13,5 @@ public:
     AllMovementsTab(AppContext &context, QWidget *parent);
 
     QString caption() const override;
+    void shown() override;
 };

@@ -2,16 +2,23 @@
 
 #include "PeriodFilter.h"
 #include "ui/ActionGuard.h"
+#include "ui/BandedGrid.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
-PeriodListTab::PeriodListTab(AppContext &context, const QString &title, QWidget *parent)
+PeriodListTab::PeriodListTab(AppContext &context, const QString &title, ListKind list,
+                             DataSource &source, QWidget *parent)
     : MainWindowTab(context, parent)
 {
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    m_strip = new QHBoxLayout;
     Grp_Tarih = new PeriodFilter(title, this);
-    layout->addWidget(Grp_Tarih);
-    layout->addStretch(1);
+    m_strip->addWidget(Grp_Tarih);
+    m_strip->addStretch(1);
+    layout->addLayout(m_strip);
+    layout->addWidget(makeGrid(list, source), 1);
 
     connect(Grp_Tarih, &PeriodFilter::queryRequested, this,
             [this](const StatementCalendar::Period &period) {
