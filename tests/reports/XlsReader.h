@@ -20,6 +20,9 @@ public:
     explicit XlsReader(const QString &path)
     {
         m_status = freexl_open(QFile::encodeName(path).constData(), &m_handle);
+        // freexl answers some broken workbooks with success and no handle.
+        if (m_status == FREEXL_OK && !m_handle)
+            m_status = FREEXL_NULL_HANDLE;
     }
     ~XlsReader()
     {

@@ -188,6 +188,7 @@ void TestWorkbook::stylesGiveFormatsAndWeight()
                       workbook.style(Xls::Workbook::DateTime));
     sheet.setText(0, 4, "kalın", workbook.style(Xls::Workbook::General, true));
     sheet.setTime(0, 5, QTime(), workbook.style(Xls::Workbook::Time)); // blank
+    sheet.setText(0, 6, "");                                           // blank too
     QVERIFY(workbook.save(path));
 
     const auto looks = xlsCellLooks(path);
@@ -211,6 +212,7 @@ void TestWorkbook::stylesGiveFormatsAndWeight()
     QCOMPARE(reader.cell(0, 3).type, FREEXL_CELL_DATETIME);
     QCOMPARE(reader.text(0, 3), QString("2023-03-05 18:30:00"));
     QCOMPARE(reader.cell(0, 5).type, FREEXL_CELL_NULL);
+    QCOMPARE(reader.cell(0, 6).type, FREEXL_CELL_NULL);
 }
 
 void TestWorkbook::emptyWorkbookIsValid()

@@ -307,6 +307,12 @@ void Workbook::Sheet::setText(int row, int column, const QString &text, Style st
         return;
     char data[6];
     qToLittleEndian(style.xf, data);
+    // An empty text is an empty cell: readers (freexl) refuse a workbook whose string table
+    // holds an empty string.
+    if (text.isEmpty()) {
+        addCell(row, column, blankRecord, data, 2);
+        return;
+    }
     qToLittleEndian(m_workbook->sharedString(text.left(32767)), data + 2);
     addCell(row, column, labelSstRecord, data, 6);
 }

@@ -58,6 +58,7 @@ public:
         void setDate(int row, int column, const QDate &date, bool bold = false);
         void setBlank(int row, int column);
 
+        // An empty text leaves the cell blank.
         void setText(int row, int column, const QString &text, Style style);
         void setNumber(int row, int column, double value, Style style);
         // An invalid date, time or timestamp leaves the cell blank.
