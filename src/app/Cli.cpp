@@ -1,5 +1,6 @@
 #include "Cli.h"
 
+#include "CliList.h"
 #include "CliStatements.h"
 #include "data/Columns.h"
 #include "data/CompanyQueries.h"
@@ -36,6 +37,8 @@ const QString commandsHelp = QStringLiteral(
     "                  listeler.\n"
     "  ekstre KLASÖR   Firmanın kart hesap kesim ve son ödeme tablosunu yazdırır.\n"
     "  uyari KLASÖR    Son ödeme ve hesap kesim günü gelen kartları listeler.\n"
+    "  liste KLASÖR    Ana penceredeki bir listeyi Excel (.xls) ya da CSV dosyasına yazar\n"
+    "                  (--liste LİSTE --cikti DOSYA).\n"
     "  sablon ŞABLON   Bir rapor şablonunu CSV verileriyle hazırlayıp PDF, HTML, XLS, CSV,\n"
     "                  metin ya da resim olarak yazar (--cikti DOSYA --veri AD=DOSYA.csv\n"
     "                  --degisken AD=DEĞER).\n"
@@ -399,6 +402,8 @@ int Cli::run(const QStringList &arguments, QTextStream &out, QTextStream &err)
             return CliStatements::statementTable(arguments, out, err);
         if (command == QLatin1String("uyari"))
             return CliStatements::warnings(arguments, out, err);
+        if (command == QLatin1String("liste"))
+            return CliList::run(arguments, out, err);
         if (command == QLatin1String("sablon")) {
             if (asksForHelp(arguments.mid(2))) {
                 out << templateHelp;

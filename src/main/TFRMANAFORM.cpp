@@ -10,6 +10,10 @@
 #include "data/Formats.h"
 #include "data/TFrm_DataModule.h"
 #include "main/charts/CategoryChart.h"
+#include "reports/GridExport.h"
+#include "reports/TFrm_DataModule_Rapor.h"
+#include "reports/engine/Report.h"
+#include "reports/engine/ReportPreview.h"
 #include "tabs/AllMovementsTab.h"
 #include "tabs/AllSpendingsTab.h"
 #include "tabs/CardMovementsTab.h"
@@ -24,6 +28,7 @@
 #include "ui/AppContext.h"
 #include "ui/BandedGrid.h"
 #include "ui/DataTree.h"
+#include "ui/GridModel.h"
 #include "ui/Messages.h"
 #include "ui/Pictograms.h"
 #include "ui/Product.h"
@@ -33,12 +38,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSplitter>
@@ -282,9 +289,9 @@ void TFRMANAFORM::buildToolBar()
         if (auto *tool = qobject_cast<QToolButton *>(ToolBar->widgetForAction(action)))
             tool->setPopupMode(QToolButton::MenuButtonPopup);
 
-    // The windows of the cards, the card search, the export and the reference lists are not
-    // part of this build yet: their commands stay disabled.
-    for (QAction *later : {Btn_Kredi_Kartlari, Btn_Kart_Arama, Btn_Excel, Mn_Nevi_Tanimlari,
+    // The windows of the cards, the card search and the reference lists are not part of this
+    // build yet: their commands stay disabled.
+    for (QAction *later : {Btn_Kredi_Kartlari, Btn_Kart_Arama, Mn_Nevi_Tanimlari,
                            Mn_Personel_Tanimlari, Mn_Banka_Tanimlari})
         later->setEnabled(false);
 
@@ -297,6 +304,8 @@ void TFRMANAFORM::buildToolBar()
     connect(Btn_Toplamlar, &QAction::triggered, this, [this] { showMainTab(KartToplamRaporu); });
     connect(Btn_Hareketler, &QAction::triggered, this,
             [this] { showMainTab(KartHareketleriTumu); });
+    connect(Btn_Excel, &QAction::triggered, this,
+            ActionGuard::wrap(this, [this] { excelleAktar(); }));
     connect(Btn_Yazdir, &QAction::triggered, this, [this] { pm_yazdir->popup(QCursor::pos()); });
     connect(Btn_Tanimlar, &QAction::triggered, this,
             [this] { pm_tanimlar->popup(QCursor::pos()); });
@@ -420,7 +429,10 @@ QWidget *TFRMANAFORM::buildRightSide()
     cardLayout->addWidget(Pc_Kart, 1);
 
     Pc_Ana->addTab(cardTab, QStringLiteral("Seçili Kredi Kartı İşlemleri"));
-    m_mainTabs = {new StatementTableTab(m_context, Pc_Ana), new CardTotalsTab(m_context, Pc_Ana),
+    auto *statementTable = new StatementTableTab(m_context, Pc_Ana);
+    connect(statementTable, &StatementTableTab::printRequested, this,
+            [this](BandedGrid &grid) { ActionGuard::run(this, [&] { kartUyariYazdir(grid); }); });
+    m_mainTabs = {statementTable, new CardTotalsTab(m_context, Pc_Ana),
                   new AllMovementsTab(m_context, Pc_Ana), new AllSpendingsTab(m_context, Pc_Ana),
                   new InstalmentReportTab(m_context, Pc_Ana)};
     for (MainWindowTab *tab : m_mainTabs)
@@ -682,6 +694,78 @@ void TFRMANAFORM::programdanCikis()
     // Closing the connection commits whatever is still pending on it.
     m_dm.Database.close();
     close();
+}
+
+void TFRMANAFORM::excelleAktar()
+{
+    if (!RightsCheck::allows(this, m_context.user(), GuardedAction::ExceleAktar))
+        return;
+    const MainWindowTab *tab = visibleTab();
+    if (BandedGrid *grid = tab ? tab->exportGrid() : nullptr)
+        excelleAktar(*grid);
+}
+
+void TFRMANAFORM::excelleAktar(BandedGrid &grid)
+{
+    const QString fileName = askExportFile();
+    if (fileName.isEmpty())
+        return;
+    m_lastExportFile = fileName;
+    // Shown only when the export takes longer than a moment; its "İptal" leaves no file.
+    QProgressDialog progress(QStringLiteral("Liste Excel dosyasına aktarılıyor..."),
+                             QStringLiteral("İptal"), 0, std::max(1, grid.rowCount()), this);
+    progress.setWindowTitle(QStringLiteral("Excel'le Aktar"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoReset(false);
+    GridExport::Options options;
+    options.progress = [&progress](qint64 done, qint64 total) {
+        progress.setMaximum(int(std::max<qint64>(1, total)));
+        progress.setValue(int(done));
+        return !progress.wasCanceled();
+    };
+    GridExport::writeWorkbook(*grid.model(), fileName, options);
+}
+
+QString TFRMANAFORM::askExportFile()
+{
+    // Qt's own dialog, so that it looks and behaves the same on every desktop.
+    QFileDialog dialog(this, QStringLiteral("Excel'le Aktar"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("Microsoft Excel Belgesi (*.xls)"));
+    dialog.setDefaultSuffix(QStringLiteral("xls"));
+    if (!m_lastExportFile.isEmpty())
+        dialog.selectFile(m_lastExportFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void TFRMANAFORM::kartUyariYazdir(BandedGrid &grid)
+{
+    if (!RightsCheck::allows(this, m_context.user(), GuardedAction::HesapKesimYazdir))
+        return;
+    if (!m_report)
+        m_report = std::make_unique<Reports::Report>();
+    // No data set and no variables: the template's cross tables are all it shows.
+    m_report->load(TFrm_DataModule_Rapor::templatePath(QStringLiteral("Kart_Uyari.fr3")));
+    const GridModel &model = *grid.model();
+    m_report->setCrossTableFiller([&model](const QString &, Reports::CrossTable &table) {
+        table.clear();
+        GridExport::fillCrossTable(
+            model, table,
+            {QStringLiteral("Hesap Kesim Kalan Gün"), QStringLiteral("Son Ödeme Kalan Gün")});
+    });
+    // The filler reads the grid only while the preview is open.
+    struct Forget
+    {
+        Reports::Report &report;
+        ~Forget() { report.setCrossTableFiller({}); }
+    } forget{*m_report};
+    Reports::ReportPreview::run(*m_report, this);
 }
 
 void TFRMANAFORM::kullaniciTanimlari()

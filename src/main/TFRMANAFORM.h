@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QMargins>
 #include <array>
+#include <memory>
 #include <vector>
 
 class AppContext;
@@ -22,6 +23,10 @@ class QToolBar;
 class QToolButton;
 class TFrm_DataModule;
 class SpendingListTab;
+
+namespace Reports {
+class Report;
+}
 
 // The main window: the active cards as a tree on the left with the selected card's spendings
 // by category under it; on the right the selected card's details and lists, and the lists
@@ -68,6 +73,16 @@ public:
     void programdanCikis();
     // The selected-card change: date lines, list periods, spending list, distribution, totals.
     void selectedCardChanged();
+
+    // "Excel'le Aktar": with the user's right, the grid of the tab showing (nothing when it has
+    // none) goes to the workbook chosen in the save dialog.
+    void excelleAktar();
+    // The save dialog (the last file chosen offered again, no question before overwriting) and
+    // the export of `grid`'s view, with a cancellable progress window for long lists.
+    void excelleAktar(BandedGrid &grid);
+    // "Yazdır" of the statement table: with the user's right, Kart_Uyari.fr3 in the window's
+    // own report engine, its cross tables filled from `grid`'s view, in the preview.
+    void kartUyariYazdir(BandedGrid &grid);
 
     // Toolbar, in its order.
     QToolBar *ToolBar = nullptr;
@@ -153,6 +168,7 @@ private:
     std::array<Dataset *, 3> followedDetails() const;
     void showMainTab(int tab, int innerTab = -1);
 
+    QString askExportFile();
     void kullaniciTanimlari();
     void sirketim();
     void uyari();
@@ -163,5 +179,7 @@ private:
     std::vector<MainWindowTab *> m_innerTabs; // in InnerTab order
     std::vector<MainWindowTab *> m_mainTabs;  // main tabs 1 to 5; tab 0 holds the inner tabs
     bool m_shownOnce = false;
+    QString m_lastExportFile;                  // offered again by the next export
+    std::unique_ptr<Reports::Report> m_report; // the statement table's print; keeps its template
     QMargins m_frame; // the window manager's frame the size was last computed with
 };

@@ -122,6 +122,21 @@ QString grouped(const QString &digits)
     return result;
 }
 
+// A literal of a spreadsheet number format: in quotes, a quote itself escaped outside them.
+QString quotedLiteral(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    QString result = QStringLiteral("\"");
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"'))
+            result += QStringLiteral("\"\\\"\"");
+        else
+            result += c;
+    }
+    return result + QLatin1Char('"');
+}
+
 } // namespace
 
 DisplayFormat::DisplayFormat(const QString &pattern)
@@ -272,4 +287,54 @@ QString DisplayFormat::format(const QVariant &value) const
     default:
         return value.toString();
     }
+}
+
+QString DisplayFormat::spreadsheetSection(const Section &section)
+{
+    if (!section.hasNumber)
+        return quotedLiteral(section.prefix);
+    QString digits;
+    if (section.grouping) {
+        // "#,##0": a separator between placeholders turns grouping on; the last
+        // integerDigits placeholders are required digits.
+        const int places = std::max(section.integerDigits, 4);
+        QString placeholders(places, QLatin1Char('#'));
+        for (int i = 0; i < section.integerDigits; ++i)
+            placeholders[places - 1 - i] = QLatin1Char('0');
+        digits = placeholders.left(1) + QLatin1Char(',') + placeholders.mid(1);
+    } else {
+        digits = section.integerDigits > 0 ? QString(section.integerDigits, QLatin1Char('0'))
+                                           : QStringLiteral("#");
+    }
+    if (section.decimals > 0)
+        digits += QLatin1Char('.') + QString(section.requiredDecimals, QLatin1Char('0')) +
+                  QString(section.decimals - section.requiredDecimals, QLatin1Char('#'));
+    return quotedLiteral(section.prefix) + digits + quotedLiteral(section.suffix);
+}
+
+QString DisplayFormat::spreadsheetFormat() const
+{
+    if (!m_qtDateTime.isEmpty()) {
+        // From Qt's letters (d, M, yy/yyyy, H, m, s, quoted literals): months and hours in
+        // the spreadsheet's lower case; minutes stay "m" after an hour, which is where the
+        // spreadsheet reads "m" as minutes.
+        QString result;
+        for (qsizetype i = 0; i < m_qtDateTime.size(); ++i) {
+            const QChar c = m_qtDateTime.at(i);
+            if (c == QLatin1Char('\'')) {
+                const qsizetype end = m_qtDateTime.indexOf(QLatin1Char('\''), i + 1);
+                result += quotedLiteral(m_qtDateTime.mid(i + 1, end < 0 ? -1 : end - i - 1));
+                i = end < 0 ? m_qtDateTime.size() : end;
+            } else if (c == QLatin1Char('M') || c == QLatin1Char('H')) {
+                result += c.toLower();
+            } else {
+                result += c;
+            }
+        }
+        return result;
+    }
+    QStringList sections;
+    for (const Section &section : m_sections)
+        sections << spreadsheetSection(section);
+    return sections.join(QLatin1Char(';'));
 }

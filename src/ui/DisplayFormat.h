@@ -27,6 +27,11 @@ public:
     QString format(const QVariant &value) const;
     QString format(double value) const;
 
+    // The same pattern in the number-format language of spreadsheets, for a file that should
+    // show a value as the grid does: ",0.00" gives "#,##0.00", "Kayıt : ,0" gives
+    // "\"Kayıt : \"#,##0", "dd.mm.yyyy" stays and "HH:nn" gives "hh:mm". Empty without a pattern.
+    QString spreadsheetFormat() const;
+
 private:
     struct Section
     {
@@ -41,6 +46,7 @@ private:
     static Section parseSection(const QString &text);
     static QString formatNumber(const Section &section, double absolute);
     static QString plainNumber(double value);
+    static QString spreadsheetSection(const Section &section);
 
     QString m_pattern;
     std::vector<Section> m_sections;

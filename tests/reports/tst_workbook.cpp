@@ -1,9 +1,9 @@
+#include "XlsReader.h"
 #include "reports/xls/Workbook.h"
 #include "support/TestFolder.h"
 
 #include <QFile>
 #include <QTest>
-#include <freexl.h>
 
 // The Excel 97-2003 writer, read back with an independent reader (libfreexl).
 class TestWorkbook : public QObject
@@ -14,68 +14,13 @@ private slots:
     void cellsAndSheetsReadBack();
     void longStringTableContinues_data();
     void longStringTableContinues();
+    void numbersComeBackExactly_data();
+    void numbersComeBackExactly();
+    void cellsInAnyOrderLastValueStays();
+    void stylesGiveFormatsAndWeight();
     void emptyWorkbookIsValid();
     void sheetNamesAreCleaned();
 };
-
-namespace {
-
-// Opens a workbook with freexl and closes it again.
-class Reader
-{
-public:
-    explicit Reader(const QString &path)
-    {
-        m_status = freexl_open(QFile::encodeName(path).constData(), &m_handle);
-    }
-    ~Reader()
-    {
-        if (m_handle)
-            freexl_close(m_handle);
-    }
-    int status() const { return m_status; }
-    const void *handle() const { return m_handle; }
-
-    unsigned sheetCount() const
-    {
-        unsigned count = 0;
-        freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &count);
-        return count;
-    }
-    QString sheetName(unsigned short index) const
-    {
-        const char *name = nullptr;
-        if (freexl_get_worksheet_name(m_handle, index, &name) != FREEXL_OK)
-            return {};
-        return QString::fromUtf8(name);
-    }
-    void select(unsigned short index) const
-    {
-        QCOMPARE(freexl_select_active_worksheet(m_handle, index), FREEXL_OK);
-    }
-    FreeXL_CellValue cell(unsigned row, unsigned short column) const
-    {
-        FreeXL_CellValue value;
-        value.type = 0;
-        if (freexl_get_cell_value(m_handle, row, column, &value) != FREEXL_OK)
-            value.type = 0;
-        return value;
-    }
-    QString text(unsigned row, unsigned short column) const
-    {
-        const FreeXL_CellValue value = cell(row, column);
-        if (value.type == FREEXL_CELL_TEXT || value.type == FREEXL_CELL_SST_TEXT ||
-            value.type == FREEXL_CELL_DATE)
-            return QString::fromUtf8(value.value.text_value);
-        return {};
-    }
-
-private:
-    const void *m_handle = nullptr;
-    int m_status = -1;
-};
-
-} // namespace
 
 void TestWorkbook::cellsAndSheetsReadBack()
 {
@@ -98,7 +43,7 @@ void TestWorkbook::cellsAndSheetsReadBack()
     QString error;
     QVERIFY2(workbook.save(path, &error), qPrintable(error));
 
-    Reader reader(path);
+    XlsReader reader(path);
     QCOMPARE(reader.status(), FREEXL_OK);
     QCOMPARE(reader.sheetCount(), 2u);
     QCOMPARE(reader.sheetName(0), QString("Harcamalar"));
@@ -163,13 +108,111 @@ void TestWorkbook::longStringTableContinues()
         sheet.setNumber(row, 1, row * 1.5);
     }
     QVERIFY(workbook.save(path));
-    Reader reader(path);
+    XlsReader reader(path);
     QCOMPARE(reader.status(), FREEXL_OK);
     reader.select(0);
     for (int row = 0; row < rowCount; ++row) {
         QCOMPARE(reader.text(unsigned(row), 0), textOf(row));
-        QCOMPARE(reader.cell(unsigned(row), 1).value.double_value, row * 1.5);
+        // Whole numbers may come back as integers (the compact RK form), the rest as doubles.
+        QVERIFY(reader.isNumber(unsigned(row), 1));
+        QCOMPARE(reader.number(unsigned(row), 1), row * 1.5);
     }
+}
+
+void TestWorkbook::numbersComeBackExactly_data()
+{
+    QTest::addColumn<double>("value");
+    // Whole numbers and amounts in whole kuruş take the four-byte form; the rest eight bytes.
+    QTest::newRow("whole") << 42.0;
+    QTest::newRow("negative whole") << -7.0;
+    QTest::newRow("largest four-byte whole") << 536870911.0;
+    QTest::newRow("just beyond it") << 536870912.0;
+    QTest::newRow("amount in kuruş") << 1234.56;
+    QTest::newRow("negative amount") << -0.25;
+    QTest::newRow("large amount") << 5368709.11;
+    QTest::newRow("not in kuruş") << 0.1 + 0.2;
+    QTest::newRow("beyond kuruş") << 1e12 + 0.5;
+    QTest::newRow("huge") << 1e300;
+    QTest::newRow("tiny") << 1e-300;
+}
+
+void TestWorkbook::numbersComeBackExactly()
+{
+    QFETCH(double, value);
+    TestFolder folder;
+    const QString path = folder.file("sayi.xls");
+    Xls::Workbook workbook;
+    workbook.addSheet("Sayılar").setNumber(0, 0, value);
+    QVERIFY(workbook.save(path));
+    XlsReader reader(path);
+    QCOMPARE(reader.status(), FREEXL_OK);
+    reader.select(0);
+    QVERIFY(reader.isNumber(0, 0));
+    QCOMPARE(reader.number(0, 0), value);
+}
+
+void TestWorkbook::cellsInAnyOrderLastValueStays()
+{
+    TestFolder folder;
+    const QString path = folder.file("sira.xls");
+    Xls::Workbook workbook;
+    Xls::Workbook::Sheet &sheet = workbook.addSheet("Sıra");
+    sheet.setText(2, 0, "önce");
+    sheet.setNumber(0, 1, 5);
+    sheet.setText(0, 0, "baş");
+    sheet.setText(2, 0, "sonra"); // replaces "önce"
+    sheet.setNumber(1, 3, 7);
+    sheet.setNumber(1, 3, 8); // replaces 7, in order
+    QVERIFY(workbook.save(path));
+    XlsReader reader(path);
+    QCOMPARE(reader.status(), FREEXL_OK);
+    reader.select(0);
+    QCOMPARE(reader.text(0, 0), QString("baş"));
+    QCOMPARE(reader.number(0, 1), 5.0);
+    QCOMPARE(reader.number(1, 3), 8.0);
+    QCOMPARE(reader.text(2, 0), QString("sonra"));
+    QCOMPARE(reader.rowCount(), 3u);
+}
+
+void TestWorkbook::stylesGiveFormatsAndWeight()
+{
+    TestFolder folder;
+    const QString path = folder.file("bicim.xls");
+    Xls::Workbook workbook;
+    Xls::Workbook::Sheet &sheet = workbook.addSheet("Biçim");
+    const QString count = "\"Kayıt : \"#,##0";
+    sheet.setNumber(0, 0, 12, workbook.style(count, true));
+    sheet.setNumber(0, 1, 1234.5, workbook.style("#,##0.00"));
+    sheet.setTime(0, 2, QTime(9, 5, 7), workbook.style(Xls::Workbook::Time));
+    sheet.setDateTime(0, 3, QDateTime(QDate(2023, 3, 5), QTime(18, 30)),
+                      workbook.style(Xls::Workbook::DateTime));
+    sheet.setText(0, 4, "kalın", workbook.style(Xls::Workbook::General, true));
+    sheet.setTime(0, 5, QTime(), workbook.style(Xls::Workbook::Time)); // blank
+    sheet.setText(0, 6, "");                                           // blank too
+    QVERIFY(workbook.save(path));
+
+    const auto looks = xlsCellLooks(path);
+    QCOMPARE(looks.at({0, 0, 0}).format, count);
+    QVERIFY(looks.at({0, 0, 0}).bold);
+    QCOMPARE(looks.at({0, 0, 1}).format, QString("#,##0.00"));
+    QVERIFY(!looks.at({0, 0, 1}).bold);
+    QCOMPARE(looks.at({0, 0, 2}).format, QString("hh:mm:ss"));
+    QCOMPARE(looks.at({0, 0, 3}).format, QString("dd.mm.yyyy hh:mm:ss"));
+    QCOMPARE(looks.at({0, 0, 4}).format, QString("General"));
+    QVERIFY(looks.at({0, 0, 4}).bold);
+
+    XlsReader reader(path);
+    QCOMPARE(reader.status(), FREEXL_OK);
+    reader.select(0);
+    // A literal caption with a "y" in it does not make the count a date.
+    QVERIFY(reader.isNumber(0, 0));
+    QCOMPARE(reader.number(0, 0), 12.0);
+    QCOMPARE(reader.cell(0, 2).type, FREEXL_CELL_TIME);
+    QCOMPARE(reader.text(0, 2), QString("09:05:07"));
+    QCOMPARE(reader.cell(0, 3).type, FREEXL_CELL_DATETIME);
+    QCOMPARE(reader.text(0, 3), QString("2023-03-05 18:30:00"));
+    QCOMPARE(reader.cell(0, 5).type, FREEXL_CELL_NULL);
+    QCOMPARE(reader.cell(0, 6).type, FREEXL_CELL_NULL);
 }
 
 void TestWorkbook::emptyWorkbookIsValid()
@@ -178,7 +221,7 @@ void TestWorkbook::emptyWorkbookIsValid()
     const QString path = folder.file("bos.xls");
     Xls::Workbook workbook;
     QVERIFY(workbook.save(path));
-    Reader reader(path);
+    XlsReader reader(path);
     QCOMPARE(reader.status(), FREEXL_OK);
     QCOMPARE(reader.sheetCount(), 1u);
 }

@@ -13,6 +13,8 @@ private slots:
     void numbers();
     void datesAndTimes_data();
     void datesAndTimes();
+    void spreadsheetFormats_data();
+    void spreadsheetFormats();
 };
 
 void TestDisplayFormat::numbers_data()
@@ -98,6 +100,47 @@ void TestDisplayFormat::datesAndTimes()
     QFETCH(QVariant, value);
     QFETCH(QString, expected);
     QCOMPARE(DisplayFormat(pattern).format(value), expected);
+}
+
+void TestDisplayFormat::spreadsheetFormats_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no pattern is General") << ""
+                                           << "";
+    // Both amount spellings of the windows give the spreadsheet's grouped two decimals.
+    QTest::newRow(",0.00") << ",0.00"
+                           << "#,##0.00";
+    QTest::newRow("#,##0.00") << "#,##0.00"
+                              << "#,##0.00";
+    QTest::newRow("count ,0") << ",0"
+                              << "#,##0";
+    QTest::newRow("no grouping, optional decimal") << "0.0#"
+                                                   << "0.0#";
+    QTest::newRow("no integer digit") << "#.00"
+                                      << "#.00";
+    // The trailing spaces line amounts up against a minus sign: kept as quoted literals.
+    QTest::newRow("sections with spaces") << ",0.00 ;-,0.00 "
+                                          << "#,##0.00\" \";\"-\"#,##0.00\" \"";
+    QTest::newRow("footer caption") << "Kayıt : ,0"
+                                    << "\"Kayıt : \"#,##0";
+    QTest::newRow("quote in a caption") << "'a\"b' 0"
+                                        << "\"a\"\\\"\"b \"0";
+    QTest::newRow("date") << "dd.mm.yyyy"
+                          << "dd.mm.yyyy";
+    QTest::newRow("date with slashes") << "dd/mm/yy"
+                                       << "dd.mm.yy";
+    QTest::newRow("time, minutes as n") << "HH:nn"
+                                        << "hh:mm";
+    QTest::newRow("time with seconds") << "HH:mm:ss"
+                                       << "hh:mm:ss";
+}
+
+void TestDisplayFormat::spreadsheetFormats()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, expected);
+    QCOMPARE(DisplayFormat(pattern).spreadsheetFormat(), expected);
 }
 
 QTEST_GUILESS_MAIN(TestDisplayFormat)

@@ -1,5 +1,6 @@
 #include "CompoundFile.h"
 
+#include <QIODevice>
 #include <QtEndian>
 #include <algorithm>
 
@@ -52,19 +53,20 @@ QByteArray directoryEntry(const QString &name, quint8 type, quint32 child, quint
 
 } // namespace
 
-QByteArray buildCompoundFile(const std::vector<std::pair<QString, QByteArray>> &streams)
+bool writeCompoundFile(QIODevice &device, const std::vector<CompoundStream> &streams)
 {
     // Sectors in file order: the streams, the directory, the DIFAT (when needed), the FAT.
-    std::vector<QByteArray> padded;
+    std::vector<qsizetype> sizes;
     std::vector<quint32> starts;
     int streamSectors = 0;
-    for (const auto &[name, data] : streams) {
-        QByteArray bytes = data;
-        if (bytes.size() < miniStreamCutoff)
-            bytes.append(QByteArray(miniStreamCutoff - bytes.size(), '\0'));
+    for (const CompoundStream &stream : streams) {
+        qsizetype size = 0;
+        for (const QByteArray &piece : stream.pieces)
+            size += piece.size();
+        size = std::max<qsizetype>(size, miniStreamCutoff);
         starts.push_back(quint32(streamSectors));
-        streamSectors += sectorsFor(bytes.size());
-        padded.push_back(bytes);
+        streamSectors += sectorsFor(size);
+        sizes.push_back(size);
     }
     const int directoryEntries = int(streams.size()) + 1;
     const int directorySectors = (directoryEntries + 3) / 4;
@@ -86,12 +88,11 @@ QByteArray buildCompoundFile(const std::vector<std::pair<QString, QByteArray>> &
     const quint32 directoryStart = quint32(streamSectors);
     const quint32 difatStart = directoryStart + quint32(directorySectors);
     const quint32 fatStart = difatStart + quint32(difatSectors);
-    const int totalSectors = int(fatStart) + fatSectors;
 
     // The FAT.
     std::vector<quint32> fat(size_t(fatSectors) * entriesPerSector, freeSector);
-    for (size_t s = 0; s < padded.size(); ++s) {
-        const int count = sectorsFor(padded[s].size());
+    for (size_t s = 0; s < sizes.size(); ++s) {
+        const int count = sectorsFor(sizes[s]);
         for (int i = 0; i < count; ++i)
             fat[starts[s] + quint32(i)] = i + 1 < count ? starts[s] + quint32(i) + 1 : endOfChain;
     }
@@ -103,31 +104,44 @@ QByteArray buildCompoundFile(const std::vector<std::pair<QString, QByteArray>> &
     for (int i = 0; i < fatSectors; ++i)
         fat[fatStart + quint32(i)] = fatSector;
 
-    QByteArray file(sectorSize * (totalSectors + 1), '\0');
+    const auto put = [&device](const QByteArray &bytes) {
+        return device.write(bytes) == bytes.size();
+    };
 
     // Header.
+    QByteArray header(sectorSize, '\0');
     const unsigned char signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-    std::copy(signature, signature + 8, reinterpret_cast<unsigned char *>(file.data()));
-    put16(file, 24, 0x003E); // minor version
-    put16(file, 26, 0x0003); // major version: 512-byte sectors
-    put16(file, 28, 0xFFFE); // little-endian
-    put16(file, 30, 9);      // sector shift
-    put16(file, 32, 6);      // mini sector shift
-    put32(file, 40, 0);      // directory sectors (0 in version 3)
-    put32(file, 44, quint32(fatSectors));
-    put32(file, 48, directoryStart);
-    put32(file, 56, miniStreamCutoff);
-    put32(file, 60, endOfChain); // no mini FAT
-    put32(file, 64, 0);
-    put32(file, 68, difatSectors ? difatStart : endOfChain);
-    put32(file, 72, quint32(difatSectors));
+    std::copy(signature, signature + 8, reinterpret_cast<unsigned char *>(header.data()));
+    put16(header, 24, 0x003E); // minor version
+    put16(header, 26, 0x0003); // major version: 512-byte sectors
+    put16(header, 28, 0xFFFE); // little-endian
+    put16(header, 30, 9);      // sector shift
+    put16(header, 32, 6);      // mini sector shift
+    put32(header, 40, 0);      // directory sectors (0 in version 3)
+    put32(header, 44, quint32(fatSectors));
+    put32(header, 48, directoryStart);
+    put32(header, 56, miniStreamCutoff);
+    put32(header, 60, endOfChain); // no mini FAT
+    put32(header, 64, 0);
+    put32(header, 68, difatSectors ? difatStart : endOfChain);
+    put32(header, 72, quint32(difatSectors));
     for (int i = 0; i < headerDifatEntries; ++i)
-        put32(file, 76 + i * 4, i < fatSectors ? fatStart + quint32(i) : freeSector);
+        put32(header, 76 + i * 4, i < fatSectors ? fatStart + quint32(i) : freeSector);
+    if (!put(header))
+        return false;
 
-    const auto sectorOffset = [](quint32 sector) { return qsizetype(sector + 1) * sectorSize; };
-
-    for (size_t s = 0; s < padded.size(); ++s)
-        std::copy(padded[s].cbegin(), padded[s].cend(), file.begin() + sectorOffset(starts[s]));
+    // The streams, each padded to its whole sectors.
+    for (size_t s = 0; s < streams.size(); ++s) {
+        qsizetype written = 0;
+        for (const QByteArray &piece : streams[s].pieces) {
+            if (!put(piece))
+                return false;
+            written += piece.size();
+        }
+        const qsizetype padding = qsizetype(sectorsFor(sizes[s])) * sectorSize - written;
+        if (padding > 0 && !put(QByteArray(padding, '\0')))
+            return false;
+    }
 
     // Directory: the root entry, then the streams as a chain of right siblings (all black).
     QByteArray directory;
@@ -135,10 +149,8 @@ QByteArray buildCompoundFile(const std::vector<std::pair<QString, QByteArray>> &
                                 noStream, endOfChain, 0);
     for (size_t s = 0; s < streams.size(); ++s) {
         const quint32 right = s + 1 < streams.size() ? quint32(s + 2) : noStream;
-        directory += directoryEntry(streams[s].first, 2, noStream, right, starts[s],
-                                    quint32(streams[s].second.size() < miniStreamCutoff
-                                                ? miniStreamCutoff
-                                                : streams[s].second.size()));
+        directory +=
+            directoryEntry(streams[s].name, 2, noStream, right, starts[s], quint32(sizes[s]));
     }
     while (directory.size() < directorySectors * sectorSize) {
         QByteArray empty(128, '\0');
@@ -147,23 +159,26 @@ QByteArray buildCompoundFile(const std::vector<std::pair<QString, QByteArray>> &
         put32(empty, 76, noStream);
         directory += empty;
     }
-    std::copy(directory.cbegin(), directory.cend(), file.begin() + sectorOffset(directoryStart));
+    if (!put(directory))
+        return false;
 
     // DIFAT sectors for FAT sectors beyond the header's 109.
     for (int i = 0; i < difatSectors; ++i) {
-        const qsizetype offset = sectorOffset(difatStart + quint32(i));
+        QByteArray sector(sectorSize, '\0');
         for (int j = 0; j < entriesPerSector - 1; ++j) {
             const int fatIndex = headerDifatEntries + i * (entriesPerSector - 1) + j;
-            put32(file, offset + j * 4,
-                  fatIndex < fatSectors ? fatStart + quint32(fatIndex) : freeSector);
+            put32(sector, j * 4, fatIndex < fatSectors ? fatStart + quint32(fatIndex) : freeSector);
         }
-        put32(file, offset + (entriesPerSector - 1) * 4,
+        put32(sector, (entriesPerSector - 1) * 4,
               i + 1 < difatSectors ? difatStart + quint32(i) + 1 : endOfChain);
+        if (!put(sector))
+            return false;
     }
 
+    QByteArray fatBytes(qsizetype(fat.size()) * 4, '\0');
     for (size_t i = 0; i < fat.size(); ++i)
-        put32(file, sectorOffset(fatStart) + qsizetype(i) * 4, fat[i]);
-    return file;
+        put32(fatBytes, qsizetype(i) * 4, fat[i]);
+    return put(fatBytes);
 }
 
 } // namespace Xls

@@ -2,10 +2,13 @@
 
 #include "CompoundFile.h"
 
+#include <QBuffer>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Xls {
 
@@ -119,15 +122,70 @@ QByteArray cellXf(quint16 fontIndex, quint16 formatIndex)
     return data.data();
 }
 
-// Custom number formats, numbered from 164 as Excel does.
-constexpr quint16 amountFormat = 164;
-constexpr quint16 dateFormat = 165;
-constexpr quint16 integerFormat = 166;
+// Custom number formats are numbered from 164, as Excel numbers them.
+constexpr quint16 firstCustomFormat = 164;
+// XF 15 is the default cell format; the cell formats the workbook makes follow from 16.
+constexpr quint16 firstCellFormat = 16;
 
-// XF index of a cell: 15 is the default cell format; ours follow, plain and bold.
-quint16 xfIndex(Workbook::NumberFormat format, bool bold)
+constexpr quint16 labelSstRecord = 0x00FD;
+constexpr quint16 rkRecord = 0x027E;
+constexpr quint16 numberRecord = 0x0203;
+constexpr quint16 blankRecord = 0x0201;
+
+// A number as an RK value (a 30-bit integer, or one hundredth of it, or a double whose lower
+// 34 bits are zero) when it is exactly that: four bytes in place of eight, which a long list
+// of amounts in whole kuruş always is.
+bool rkValue(double value, quint32 &rk)
 {
-    return quint16(16 + int(format) * 2 + (bold ? 1 : 0));
+    constexpr double limit = 536870912.0; // 2^29
+    if (std::isfinite(value)) {
+        if (value == std::floor(value) && value >= -limit && value < limit) {
+            rk = (quint32(qint32(value)) << 2) | 2U;
+            return true;
+        }
+        const double hundredths = std::round(value * 100.0);
+        if (hundredths >= -limit && hundredths < limit && hundredths / 100.0 == value) {
+            rk = (quint32(qint32(hundredths)) << 2) | 3U;
+            return true;
+        }
+    }
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    if ((bits & 0x3FFFFFFFFULL) == 0) {
+        rk = quint32(bits >> 32);
+        return true;
+    }
+    return false;
+}
+
+QString builtInFormat(Workbook::NumberFormat format)
+{
+    switch (format) {
+    case Workbook::General:
+        return {};
+    case Workbook::Amount:
+        return QStringLiteral("#,##0.00");
+    case Workbook::Integer:
+        return QStringLiteral("#,##0");
+    case Workbook::Date:
+        return QStringLiteral("dd.mm.yyyy");
+    case Workbook::Time:
+        return QStringLiteral("hh:mm:ss");
+    case Workbook::DateTime:
+        return QStringLiteral("dd.mm.yyyy hh:mm:ss");
+    }
+    return {};
+}
+
+// Day numbers count from 30.12.1899 (the 1900 date system as Excel reads it after February 1900).
+double dayNumber(const QDate &date)
+{
+    return double(QDate(1899, 12, 30).daysTo(date));
+}
+
+double dayFraction(const QTime &time)
+{
+    return time.msecsSinceStartOfDay() / 86400000.0;
 }
 
 // The shared string table, split into CONTINUE records at 8224 bytes. A string's header never
@@ -195,43 +253,146 @@ QString cleanSheetName(const QString &name)
 
 } // namespace
 
+Workbook::Sheet::Sheet(Workbook &workbook, const QString &name)
+    : m_workbook(&workbook)
+    , m_name(name)
+{}
+
+void Workbook::Sheet::addCell(int row, int column, quint16 type, const char *data, int size)
+{
+    // A BIFF8 sheet ends at row 65536 and column 256: longer lists go on further sheets.
+    if (row < 0 || column < 0 || row >= maximumRows || column >= maximumColumns)
+        return;
+    if (row < m_lastSetRow || (row == m_lastSetRow && column <= m_lastSetColumn))
+        m_inOrder = false;
+    m_lastSetRow = row;
+    m_lastSetColumn = column;
+    m_maxRow = std::max(m_maxRow, row);
+    m_maxColumn = std::max(m_maxColumn, column);
+    char header[8];
+    qToLittleEndian(type, header);
+    qToLittleEndian(quint16(4 + size), header + 2);
+    qToLittleEndian(quint16(row), header + 4);
+    qToLittleEndian(quint16(column), header + 6);
+    m_cells.append(header, 8);
+    m_cells.append(data, size);
+}
+
 void Workbook::Sheet::setText(int row, int column, const QString &text, bool bold)
 {
-    Cell cell;
-    cell.kind = Cell::Text;
-    cell.text = text.left(32767);
-    cell.bold = bold;
-    m_cells[{row, column}] = cell;
+    setText(row, column, text, m_workbook->style(General, bold));
 }
 
 void Workbook::Sheet::setNumber(int row, int column, double value, NumberFormat numberFormat,
                                 bool bold)
 {
-    Cell cell;
-    cell.kind = Cell::Number;
-    cell.number = value;
-    cell.format = numberFormat;
-    cell.bold = bold;
-    m_cells[{row, column}] = cell;
+    setNumber(row, column, value, m_workbook->style(numberFormat, bold));
 }
 
 void Workbook::Sheet::setDate(int row, int column, const QDate &date, bool bold)
 {
-    if (!date.isValid()) {
-        setBlank(row, column);
-        return;
-    }
-    setNumber(row, column, double(QDate(1899, 12, 30).daysTo(date)), Date, bold);
+    setDate(row, column, date, m_workbook->style(Date, bold));
 }
 
 void Workbook::Sheet::setBlank(int row, int column)
 {
-    m_cells[{row, column}] = Cell();
+    char data[2];
+    qToLittleEndian(quint16(15), data);
+    addCell(row, column, blankRecord, data, 2);
+}
+
+void Workbook::Sheet::setText(int row, int column, const QString &text, Style style)
+{
+    if (row < 0 || column < 0 || row >= maximumRows || column >= maximumColumns)
+        return;
+    char data[6];
+    qToLittleEndian(style.xf, data);
+    // An empty text is an empty cell: readers (freexl) refuse a workbook whose string table
+    // holds an empty string.
+    if (text.isEmpty()) {
+        addCell(row, column, blankRecord, data, 2);
+        return;
+    }
+    qToLittleEndian(m_workbook->sharedString(text.left(32767)), data + 2);
+    addCell(row, column, labelSstRecord, data, 6);
+}
+
+void Workbook::Sheet::setNumber(int row, int column, double value, Style style)
+{
+    char data[10];
+    qToLittleEndian(style.xf, data);
+    quint32 rk = 0;
+    if (rkValue(value, rk)) {
+        qToLittleEndian(rk, data + 2);
+        addCell(row, column, rkRecord, data, 6);
+    } else {
+        qToLittleEndian(value, data + 2);
+        addCell(row, column, numberRecord, data, 10);
+    }
+}
+
+void Workbook::Sheet::setDate(int row, int column, const QDate &date, Style style)
+{
+    if (date.isValid())
+        setNumber(row, column, dayNumber(date), style);
+    else
+        setBlank(row, column);
+}
+
+void Workbook::Sheet::setTime(int row, int column, const QTime &time, Style style)
+{
+    if (time.isValid())
+        setNumber(row, column, dayFraction(time), style);
+    else
+        setBlank(row, column);
+}
+
+void Workbook::Sheet::setDateTime(int row, int column, const QDateTime &stamp, Style style)
+{
+    if (stamp.isValid())
+        setNumber(row, column, dayNumber(stamp.date()) + dayFraction(stamp.time()), style);
+    else
+        setBlank(row, column);
 }
 
 void Workbook::Sheet::setColumnWidth(int column, double characters)
 {
     m_widths[column] = characters;
+}
+
+QByteArray Workbook::Sheet::orderedCells() const
+{
+    if (m_inOrder)
+        return m_cells;
+    struct Position
+    {
+        quint16 row;
+        quint16 column;
+        qsizetype offset;
+        qsizetype size;
+    };
+    std::vector<Position> positions;
+    const char *data = m_cells.constData();
+    for (qsizetype offset = 0; offset < m_cells.size();) {
+        const qsizetype size = 4 + qFromLittleEndian<quint16>(data + offset + 2);
+        positions.push_back({qFromLittleEndian<quint16>(data + offset + 4),
+                             qFromLittleEndian<quint16>(data + offset + 6), offset, size});
+        offset += size;
+    }
+    std::stable_sort(positions.begin(), positions.end(), [](const Position &a, const Position &b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
+    QByteArray ordered;
+    ordered.reserve(m_cells.size());
+    for (size_t i = 0; i < positions.size(); ++i) {
+        const Position &position = positions[i];
+        // Of the values set for one cell, the last one set stays.
+        if (i + 1 < positions.size() && positions[i + 1].row == position.row &&
+            positions[i + 1].column == position.column)
+            continue;
+        ordered.append(data + position.offset, position.size);
+    }
+    return ordered;
 }
 
 Workbook::Workbook() = default;
@@ -250,43 +411,70 @@ Workbook::Sheet &Workbook::addSheet(const QString &name)
         const QString suffix = QStringLiteral(" (%1)").arg(number);
         unique = base.left(31 - suffix.size()) + suffix;
     }
-    m_sheets.push_back(std::make_unique<Sheet>());
-    m_sheets.back()->m_name = unique;
+    m_sheets.push_back(std::unique_ptr<Sheet>(new Sheet(*this, unique)));
     return *m_sheets.back();
 }
 
-QByteArray Workbook::toData() const
+Workbook::Style Workbook::style(NumberFormat format, bool bold)
+{
+    return style(builtInFormat(format), bold);
+}
+
+Workbook::Style Workbook::style(const QString &numberFormat, bool bold)
+{
+    quint16 format = 0; // General
+    if (!numberFormat.isEmpty() &&
+        numberFormat.compare(QLatin1String("General"), Qt::CaseInsensitive) != 0) {
+        qsizetype index = m_formats.indexOf(numberFormat);
+        if (index < 0) {
+            index = m_formats.size();
+            m_formats << numberFormat;
+        }
+        format = quint16(firstCustomFormat + index);
+    }
+    const quint32 key = (quint32(format) << 1) | (bold ? 1U : 0U);
+    auto found = m_styleIndex.constFind(key);
+    if (found == m_styleIndex.constEnd()) {
+        found = m_styleIndex.insert(key, quint16(firstCellFormat + m_cellFormats.size()));
+        m_cellFormats.push_back({format, bold});
+    }
+    return Style{*found};
+}
+
+quint32 Workbook::sharedString(const QString &text)
+{
+    auto found = m_stringIndex.constFind(text);
+    if (found == m_stringIndex.constEnd()) {
+        found = m_stringIndex.insert(text, quint32(m_strings.size()));
+        m_strings << text;
+    }
+    return *found;
+}
+
+std::vector<QByteArray> Workbook::workbookStream() const
 {
     std::vector<const Sheet *> sheets;
-    Sheet emptySheet;
-    emptySheet.m_name = QStringLiteral("Sayfa1");
+    Workbook *self = const_cast<Workbook *>(this);
+    Sheet emptySheet(*self, QStringLiteral("Sayfa1"));
     for (const auto &sheet : m_sheets)
         sheets.push_back(sheet.get());
     if (sheets.empty())
         sheets.push_back(&emptySheet);
 
-    // The shared strings, each stored once.
-    QStringList strings;
-    QHash<QString, quint32> stringIndex;
-    quint32 totalStrings = 0;
-    for (const Sheet *sheet : sheets) {
-        for (const auto &[position, cell] : sheet->m_cells) {
-            if (cell.kind != Sheet::Cell::Text)
-                continue;
-            ++totalStrings;
-            if (!stringIndex.contains(cell.text)) {
-                stringIndex.insert(cell.text, quint32(strings.size()));
-                strings << cell.text;
-            }
-        }
-    }
-
-    // Sheet streams first, so that the globals know their sizes.
-    std::vector<QByteArray> sheetStreams;
+    // Each sheet's stream: its first records, its cells as stored, and its last records.
+    struct SheetStream
+    {
+        QByteArray head;
+        QByteArray cells;
+        QByteArray tail;
+        qsizetype size() const { return head.size() + cells.size() + tail.size(); }
+    };
+    std::vector<SheetStream> sheetStreams;
+    quint32 textCells = 0;
     for (size_t s = 0; s < sheets.size(); ++s) {
         const Sheet *sheet = sheets[s];
-        QByteArray stream;
-        record(stream, 0x0809, bof(0x0010));
+        SheetStream stream;
+        record(stream.head, 0x0809, bof(0x0010));
         for (const auto &[column, width] : sheet->m_widths) {
             Bytes colinfo;
             colinfo.u16(quint16(column))
@@ -295,46 +483,27 @@ QByteArray Workbook::toData() const
                 .u16(15)
                 .u16(0)
                 .u16(0);
-            record(stream, 0x007D, colinfo.data());
-        }
-        int lastRow = -1;
-        int lastColumn = -1;
-        for (const auto &[position, cell] : sheet->m_cells) {
-            lastRow = std::clamp(std::max(lastRow, position.first), -1, 65535);
-            lastColumn = std::clamp(std::max(lastColumn, position.second), -1, 255);
+            record(stream.head, 0x007D, colinfo.data());
         }
         Bytes dimensions;
-        dimensions.u32(0).u32(quint32(lastRow + 1)).u16(0).u16(quint16(lastColumn + 1)).u16(0);
-        record(stream, 0x0200, dimensions.data());
-        for (const auto &[position, cell] : sheet->m_cells) {
-            // A BIFF8 sheet ends at row 65536 and column 256.
-            if (position.first > 65535 || position.second > 255 || position.first < 0 ||
-                position.second < 0)
-                continue;
-            const quint16 row = quint16(position.first);
-            const quint16 column = quint16(position.second);
-            Bytes data;
-            data.u16(row).u16(column);
-            switch (cell.kind) {
-            case Sheet::Cell::Text:
-                data.u16(xfIndex(General, cell.bold)).u32(stringIndex.value(cell.text));
-                record(stream, 0x00FD, data.data());
-                break;
-            case Sheet::Cell::Number:
-                data.u16(xfIndex(cell.format, cell.bold)).f64(cell.number);
-                record(stream, 0x0203, data.data());
-                break;
-            case Sheet::Cell::Blank:
-                data.u16(15);
-                record(stream, 0x0201, data.data());
-                break;
-            }
+        dimensions.u32(0)
+            .u32(quint32(sheet->m_maxRow + 1))
+            .u16(0)
+            .u16(quint16(sheet->m_maxColumn + 1))
+            .u16(0);
+        record(stream.head, 0x0200, dimensions.data());
+        stream.cells = sheet->orderedCells();
+        for (qsizetype offset = 0; offset < stream.cells.size();) {
+            const char *cell = stream.cells.constData() + offset;
+            if (qFromLittleEndian<quint16>(cell) == labelSstRecord)
+                ++textCells;
+            offset += 4 + qFromLittleEndian<quint16>(cell + 2);
         }
         Bytes window;
         window.u16(s == 0 ? 0x06B6 : 0x04B6).u16(0).u16(0).u16(64).u16(0).u16(0).u16(0).u32(0);
-        record(stream, 0x023E, window.data());
-        record(stream, 0x000A, {});
-        sheetStreams.push_back(stream);
+        record(stream.tail, 0x023E, window.data());
+        record(stream.tail, 0x000A, {});
+        sheetStreams.push_back(std::move(stream));
     }
 
     // Workbook globals.
@@ -358,17 +527,13 @@ QByteArray Workbook::toData() const
     for (int i = 0; i < 4; ++i)
         record(globals, 0x0031, font(false));
     record(globals, 0x0031, font(true));
-    record(globals, 0x041E, format(amountFormat, QStringLiteral("#,##0.00")));
-    record(globals, 0x041E, format(dateFormat, QStringLiteral("dd.mm.yyyy")));
-    record(globals, 0x041E, format(integerFormat, QStringLiteral("#,##0")));
+    for (qsizetype i = 0; i < m_formats.size(); ++i)
+        record(globals, 0x041E, format(quint16(firstCustomFormat + i), m_formats[i]));
     for (int i = 0; i < 15; ++i)
         record(globals, 0x00E0, styleXf());
     record(globals, 0x00E0, cellXf(0, 0)); // 15: default cell format
-    const quint16 formats[] = {0, amountFormat, integerFormat, dateFormat};
-    for (const quint16 numberFormat : formats) {
-        record(globals, 0x00E0, cellXf(0, numberFormat));
-        record(globals, 0x00E0, cellXf(5, numberFormat));
-    }
+    for (const CellFormat &cellFormat : m_cellFormats)
+        record(globals, 0x00E0, cellXf(cellFormat.bold ? 5 : 0, cellFormat.numberFormat));
     record(globals, 0x0293, Bytes().u16(0x8000).u8(0).u8(0xFF).data()); // style "Normal"
     std::vector<qsizetype> boundSheetOffsets;
     for (const Sheet *sheet : sheets) {
@@ -377,34 +542,54 @@ QByteArray Workbook::toData() const
         data.u32(0).u8(0).u8(0).u8(quint8(sheet->m_name.size())).u8(1).utf16(sheet->m_name);
         record(globals, 0x0085, data.data());
     }
-    writeSst(globals, strings, totalStrings);
+    writeSst(globals, m_strings, textCells);
     record(globals, 0x000A, {});
 
     // Each BOUNDSHEET points at its sheet's BOF within the stream.
-    QByteArray stream = globals;
+    qsizetype offset = globals.size();
     for (size_t s = 0; s < sheets.size(); ++s) {
-        qToLittleEndian(quint32(stream.size()), stream.data() + boundSheetOffsets[s]);
-        stream += sheetStreams[s];
+        qToLittleEndian(quint32(offset), globals.data() + boundSheetOffsets[s]);
+        offset += sheetStreams[s].size();
     }
-    return buildCompoundFile({{QStringLiteral("Workbook"), stream}});
+    std::vector<QByteArray> pieces{globals};
+    for (SheetStream &stream : sheetStreams) {
+        pieces.push_back(std::move(stream.head));
+        pieces.push_back(std::move(stream.cells));
+        pieces.push_back(std::move(stream.tail));
+    }
+    return pieces;
+}
+
+bool Workbook::write(QIODevice &device) const
+{
+    return writeCompoundFile(device, {{QStringLiteral("Workbook"), workbookStream()}});
+}
+
+QByteArray Workbook::toData() const
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    write(buffer);
+    return data;
 }
 
 bool Workbook::save(const QString &fileName, QString *error) const
 {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    const auto fail = [&] {
         if (error)
             *error = QStringLiteral("Excel dosyası yazılamadı: %1 (%2)")
                          .arg(fileName, file.errorString());
+        file.cancelWriting();
         return false;
-    }
-    file.write(toData());
-    if (!file.commit()) {
-        if (error)
-            *error = QStringLiteral("Excel dosyası yazılamadı: %1 (%2)")
-                         .arg(fileName, file.errorString());
-        return false;
-    }
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return fail();
+    if (!write(file))
+        return fail();
+    if (!file.commit())
+        return fail();
     return true;
 }
 
