@@ -551,6 +551,16 @@ void ColumnStore::setValue(int row, int column, const QVariant &value)
     m_columns[size_t(column)]->set(row, value);
 }
 
+double ColumnStore::number(int row, int column) const
+{
+    const Column &stored = *m_columns[size_t(column)];
+    if (stored.isNull(row))
+        return 0.0;
+    if (stored.kind() == Kind::Integer || stored.kind() == Kind::Float)
+        return stored.sortNumber(row);
+    return stored.value(row).toDouble();
+}
+
 qint64 ColumnStore::memoryUsage() const
 {
     qint64 bytes = 0;

@@ -6,7 +6,17 @@
 #include "fb/Error.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <algorithm>
+#include <exception>
+#include <limits>
+
+namespace {
+// A slice of the background fetch: long enough to read thousands of rows, short enough that
+// the window answers between two slices.
+constexpr qint64 sliceNanoseconds = 20'000'000;
+} // namespace
 
 // --- Field ---------------------------------------------------------------------------------
 
@@ -83,8 +93,10 @@ Dataset::Dataset(DataConnection &database, const QString &name, QObject *parent)
 
 Dataset::~Dataset()
 {
-    if (m_database)
+    if (m_database) {
+        stopFetching();
         m_database->detach(this);
+    }
 }
 
 DataConnection &Dataset::database() const
@@ -198,6 +210,7 @@ void Dataset::bindParameters(fb::Statement &statement)
 // leaves the rows, the filter and the current row as they were.
 void Dataset::read()
 {
+    stopFetching();
     ensurePrepared();
     bindParameters(*m_select);
     auto fresh = std::make_unique<ColumnStore>();
@@ -255,8 +268,160 @@ void Dataset::open()
     emit currentRowChanged(m_current);
 }
 
+void Dataset::openIncrementally(int firstRows)
+{
+    if (isOpen())
+        return;
+    if (!m_memoryOrder.isEmpty()) {
+        open();
+        emit fetchFinished();
+        return;
+    }
+    emit aboutToReset();
+    try {
+        stopFetching();
+        ensurePrepared();
+        bindParameters(*m_select);
+        // Into a new store, taken once the first rows are in: a failing read leaves the rows
+        // as they were, as open() does.
+        auto fresh = std::make_unique<ColumnStore>();
+        fresh->describe(*m_select);
+        m_select->execute();
+        bool more = true;
+        for (int row = 0; row < std::max(firstRows, 1) && (more = m_select->next()); ++row)
+            fresh->appendFrom(*m_select);
+        if (!more)
+            m_select->close();
+        m_rows.swap(fresh);
+        refilter();
+        m_fetching = more;
+    } catch (...) {
+        if (m_select && m_select->hasOpenCursor())
+            m_select->close();
+        emit reset();
+        throw;
+    }
+    m_state = State::Browse;
+    m_current = recordCount() > 0 ? 0 : -1;
+    m_eof = m_bof = recordCount() == 0;
+    emit reset();
+    emit stateChanged();
+    emit currentRowChanged(m_current);
+    if (!m_fetching) {
+        finishFetching();
+        return;
+    }
+    if (!m_fetchTimer) {
+        m_fetchTimer = new QTimer(this);
+        m_fetchTimer->setInterval(0);
+        connect(m_fetchTimer, &QTimer::timeout, this, &Dataset::fetchSliceFromEventLoop);
+    }
+    m_fetchTimer->start();
+}
+
+void Dataset::fetchSliceFromEventLoop()
+{
+    try {
+        fetchSlice(std::numeric_limits<int>::max(), sliceNanoseconds);
+    } catch (const fb::Error &error) {
+        emit fetchFailed(error.displayText());
+    }
+}
+
+void Dataset::fetchSlice(int limit, qint64 budgetNs)
+{
+    if (!m_fetching)
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    const int before = m_rows->rowCount();
+    bool more = true;
+    std::exception_ptr failure; // rows read before a failure are announced first
+    try {
+        for (int row = 0; row < limit; ++row) {
+            // The clock is read every 64 rows: a row takes about a microsecond.
+            if ((row & 63) == 63 && timer.nsecsElapsed() >= budgetNs)
+                break;
+            if (!(more = m_select->next()))
+                break;
+            m_rows->appendFrom(*m_select);
+            ++m_unannounced;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Announced before the fetch may end, so that fetchFinished comes after the last rows.
+    const int after = m_rows->rowCount();
+    if (after > before) {
+        if (m_filter) {
+            std::vector<int> shown;
+            for (int row = before; row < after; ++row)
+                if (m_filter(row))
+                    shown.push_back(row);
+            m_unannounced = 0;
+            if (!shown.empty()) {
+                const int first = int(m_visible.size());
+                const int last = first + int(shown.size()) - 1;
+                emit aboutToAppendRows(first, last);
+                m_visible.insert(m_visible.end(), shown.begin(), shown.end());
+                emit rowsAppended(first, last);
+            }
+        } else {
+            emit aboutToAppendRows(before, after - 1);
+            m_unannounced = 0;
+            emit rowsAppended(before, after - 1);
+        }
+        if (m_current < 0 && recordCount() > 0) {
+            m_current = 0;
+            m_eof = m_bof = false;
+            emit currentRowChanged(0);
+        }
+    }
+    if (failure) {
+        stopFetching();
+        std::rethrow_exception(failure);
+    }
+    if (!more) {
+        m_select->close();
+        finishFetching();
+    }
+}
+
+void Dataset::finishFetching()
+{
+    if (m_fetchTimer)
+        m_fetchTimer->stop();
+    m_fetching = false;
+    m_rows->squeeze();
+    emit fetchFinished();
+}
+
+void Dataset::fetchAll()
+{
+    while (m_fetching)
+        fetchSlice(std::numeric_limits<int>::max(), std::numeric_limits<qint64>::max());
+}
+
+// Leaves the fetch where it is: the timer stops and the cursor closes. No signal.
+void Dataset::stopFetching()
+{
+    m_unannounced = 0;
+    if (!m_fetching)
+        return;
+    m_fetching = false;
+    if (m_fetchTimer)
+        m_fetchTimer->stop();
+    try {
+        if (m_select && m_select->hasOpenCursor())
+            m_select->close();
+    } catch (const fb::Error &) {
+        // The connection is going away; its handles go with it.
+    }
+}
+
 void Dataset::close()
 {
+    stopFetching();
     if (!isOpen())
         return;
     emit aboutToReset();
@@ -306,6 +471,7 @@ void Dataset::fullRefresh()
 
 qint64 Dataset::execSql()
 {
+    stopFetching();
     ensurePrepared();
     bindParameters(*m_select);
     m_select->execute();
@@ -319,7 +485,7 @@ int Dataset::recordCount() const
 {
     if (!isOpen())
         return 0;
-    return m_filter ? int(m_visible.size()) : m_rows->rowCount();
+    return m_filter ? int(m_visible.size()) : m_rows->rowCount() - m_unannounced;
 }
 
 int Dataset::storedRow(int row) const
@@ -357,6 +523,10 @@ void Dataset::first()
 void Dataset::next()
 {
     checkBrowse();
+    // At the last row read so far the next ones are read now, so a reader that walks the rows
+    // sees them all.
+    while (m_fetching && m_current + 1 >= recordCount())
+        fetchSlice(std::numeric_limits<int>::max(), sliceNanoseconds);
     if (m_current + 1 < recordCount()) {
         ++m_current;
         m_bof = false;
@@ -381,6 +551,7 @@ void Dataset::prior()
 void Dataset::last()
 {
     checkBrowse();
+    fetchAll();
     m_eof = m_bof = recordCount() == 0;
     if (recordCount() > 0 && m_current != recordCount() - 1) {
         m_current = recordCount() - 1;
@@ -393,6 +564,7 @@ bool Dataset::locate(const QString &field, const QVariant &wanted)
     const int column = fieldIndex(field);
     if (column < 0)
         throw fb::Error(QStringLiteral("%1: %2 alanı yok.").arg(m_name, field));
+    fetchAll();
     for (int row = 0; row < recordCount(); ++row) {
         const QVariant v = value(row, column);
         const bool same =
@@ -647,6 +819,7 @@ void Dataset::beginRow(int position)
         throw fb::Error(QStringLiteral("%1 açık değil.").arg(m_name));
     checkBrowse();
     ensureWriteStatements();
+    fetchAll(); // a row begun goes among every row of the list, not the ones read so far
     const int stored = position < recordCount() ? storedRow(position) : m_rows->rowCount();
     emit aboutToInsertRow(position);
     m_rows->insertRow(stored);

@@ -14,6 +14,7 @@
 
 class DataConnection;
 class Dataset;
+class QTimer;
 
 // A field of a dataset's current row, read and written by name.
 class Field
@@ -93,6 +94,20 @@ public:
 
     void prepare();
     void open();
+    // Opens with the first `firstRows` rows and reads the rest from the event loop, in slices
+    // of about 20 ms, so that a window shows the first screen of a long list at once and stays
+    // answering while the rest arrives. Each slice is announced by aboutToAppendRows and
+    // rowsAppended (positions among the rows readers see, after the row filter), the end by
+    // fetchFinished, also when every row came with the first ones. Meanwhile navigation, the
+    // row filter and the item model work on the rows read so far; next() at the last of them
+    // reads on, last(), locate() and every write read the rest first. close(), reading again
+    // or destroying the dataset stops the fetch. A failure while reading on stops it too,
+    // keeps the rows read and is told by fetchFailed. A dataset ordered in memory
+    // (setMemoryOrder) opens whole.
+    void openIncrementally(int firstRows = 500);
+    bool isFetching() const { return m_fetching; }
+    // Reads the rows still to come now: for a reader that needs them all (an export, a report).
+    void fetchAll();
     void close();
     bool isOpen() const { return m_state != State::Inactive; }
     // Reads the rows again, staying on the same row number.
@@ -123,6 +138,8 @@ public:
     Field fieldByName(const QString &name);
     QVariant value(const QString &field) const;
     QVariant value(int row, int column) const;
+    // A number column's value at a row readers see, 0 for NULL, without a QVariant.
+    double number(int row, int column) const { return m_rows->number(storedRow(row), column); }
     void setValue(const QString &field, const QVariant &value);
     void setValue(int column, const QVariant &value);
     ColumnStore::Kind kind(int column) const { return m_rows->kind(column); }
@@ -164,6 +181,13 @@ signals:
     void rowChanged(int row);
     void currentRowChanged(int row);
     void stateChanged();
+    // Around rows read on after openIncrementally, at the end of the rows readers see.
+    void aboutToAppendRows(int first, int last);
+    void rowsAppended(int first, int last);
+    void fetchFinished();
+    // Reading on failed: the fetch stopped and the rows read so far stay. No exception leaves
+    // the event loop; the window layer shows the text.
+    void fetchFailed(const QString &text);
 
 private:
     friend class DataConnection;
@@ -174,6 +198,12 @@ private:
     void bindParameters(fb::Statement &statement);
     void read();
     void refilter();
+    // Reads up to `limit` rows (or for about `budgetNs`) from the open cursor into the store
+    // and announces those readers see; ends the fetch at the end of the rows.
+    void fetchSlice(int limit, qint64 budgetNs);
+    void fetchSliceFromEventLoop();
+    void finishFetching();
+    void stopFetching();
     int storedRow(int row) const;
     int requireCurrent() const;
     void setState(State state);
@@ -183,7 +213,11 @@ private:
     QVariant converted(int column, const QVariant &value) const;
     int keyColumn() const;
     void masterMoved();
-    void forgetDatabase() { m_database = nullptr; }
+    void forgetDatabase()
+    {
+        stopFetching();
+        m_database = nullptr;
+    }
 
     DataConnection *m_database; // Not owned.
     QString m_name;
@@ -209,6 +243,10 @@ private:
     std::unique_ptr<ColumnStore> m_rows;
     RowFilter m_filter;
     std::vector<int> m_visible; // stored rows readers see, when a filter is set
+
+    QTimer *m_fetchTimer = nullptr; // reads the next slice while openIncrementally fetches
+    bool m_fetching = false;
+    int m_unannounced = 0; // stored rows read in a slice and not yet announced
 
     State m_state = State::Inactive;
     int m_current = -1;
