@@ -6,9 +6,12 @@
 //   - the same statement fetched bare through the client library (fb::Statement, every row);
 // and the ratios of the two whole reads to the bare fetch. With --tum-listeler it then opens
 // every list of the company module at once and prints the peak memory of the process (VmHWM)
-// against 400 MB. Asserts nothing.
+// against 400 MB. With --tarama it also reads the same rows by a plain scan of the table and
+// orders them in memory (how the list was read before its order came from an index). Asserts
+// nothing.
 //
 //   pelvora-bench-dataset [--hareket N] [--kart N] [--klasor DIR] [--tekrar N] [--tum-listeler]
+//                         [--tarama]
 #include "BenchCompany.h"
 #include "data/ConnectionSettings.h"
 #include "data/TFrm_DataModule.h"
@@ -72,6 +75,10 @@ int main(int argc, char *argv[])
                                        QStringLiteral("Sonunda bütün listeleri açıp en yüksek "
                                                       "belleği yaz."));
     parser.addOption(everyList);
+    const QCommandLineOption oldWay(QStringLiteral("tarama"),
+                                    QStringLiteral("Aynı satırları tablo taramasıyla okuyup "
+                                                   "bellekte sıralamayı da ölç."));
+    parser.addOption(oldWay);
     parser.process(application);
     fb::Runtime::configure();
     try {
@@ -111,6 +118,26 @@ int main(int argc, char *argv[])
             whole.values.push_back(milliseconds(timer));
         }
 
+        // The same rows read by a plain scan of the table and put in order in memory, the way
+        // the list was read before its order came from the index.
+        Figures scanned;
+        {
+            Dataset scan(module.Database, QStringLiteral("Tbl_Tarama"));
+            QStringList lines = list.selectSql();
+            while (!lines.isEmpty() && !lines.last().startsWith(QStringLiteral("where")))
+                lines.removeLast();
+            scan.setSelectSql(lines);
+            scan.setMemoryOrder({{QStringLiteral("KREDI_KARTI"), QStringLiteral("ID")},
+                                 {QStringLiteral("KREDI_KART_HAREKET"), QStringLiteral("TARIH")}});
+            for (int run = 0; parser.isSet(oldWay) && run < common.repeatCount(parser); ++run) {
+                scan.close();
+                QElapsedTimer timer;
+                timer.start();
+                scan.open();
+                scanned.values.push_back(milliseconds(timer));
+            }
+        }
+
         const auto line = [&](const QString &what, const Figures &figures) {
             out << QStringLiteral("%1: en az %2 ms, ortanca %3 ms\n")
                        .arg(what, -44)
@@ -125,6 +152,8 @@ int main(int argc, char *argv[])
         line(QStringLiteral("Tamamı, parça parça (olay döngüsü işlerken)"), incremental);
         line(QStringLiteral("Tamamı, bir seferde (open)"), whole);
         line(QStringLiteral("Aynı komut, istemci kütüphanesiyle yalın"), bareFetch);
+        if (parser.isSet(oldWay))
+            line(QStringLiteral("Tarama ve bellekte sıralama (eski yol)"), scanned);
         out << QStringLiteral("Oran (parça parça / yalın), ortanca       : %1\n")
                    .arg(incremental.median() / bareFetch.median(), 0, 'f', 2);
         out << QStringLiteral("Oran (bir seferde / yalın), ortanca       : %1\n")

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTimer>
 #include <algorithm>
 #include <exception>
@@ -206,6 +207,36 @@ void Dataset::bindParameters(fb::Statement &statement)
     }
 }
 
+std::vector<int> Dataset::memoryOrderColumns() const
+{
+    std::vector<int> columns;
+    for (const auto &[table, field] : m_memoryOrder) {
+        const auto found = std::find_if(m_fields.begin(), m_fields.end(), [&](const fb::Column &c) {
+            return c.relation.compare(table, Qt::CaseInsensitive) == 0 &&
+                   c.field.compare(field, Qt::CaseInsensitive) == 0;
+        });
+        if (found == m_fields.end())
+            throw fb::Error(
+                QStringLiteral("%1: sıralama alanı %2.%3 okunmuyor.").arg(m_name, table, field));
+        columns.push_back(int(found - m_fields.begin()));
+    }
+    return columns;
+}
+
+// The select with FIRST n after its SELECT and the indexed order at its end; empty when the
+// statement does not start with SELECT.
+QString Dataset::firstRowsSql(int rows) const
+{
+    QString text = m_sql.join(QLatin1Char('\n'));
+    static const QRegularExpression select(QStringLiteral("^\\s*select\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch found = select.match(text);
+    if (!found.hasMatch())
+        return {};
+    text.insert(found.capturedEnd(), QStringLiteral(" first %1").arg(rows));
+    return text + QLatin1Char('\n') + m_indexedOrder;
+}
+
 // Reads into a new store and takes it only when the whole read succeeded, so a failed read
 // leaves the rows, the filter and the current row as they were.
 void Dataset::read()
@@ -219,21 +250,8 @@ void Dataset::read()
     while (m_select->next())
         fresh->appendFrom(*m_select);
     m_select->close();
-    if (!m_memoryOrder.isEmpty()) {
-        std::vector<int> columns;
-        for (const auto &[table, field] : m_memoryOrder) {
-            const auto found =
-                std::find_if(m_fields.begin(), m_fields.end(), [&](const fb::Column &c) {
-                    return c.relation.compare(table, Qt::CaseInsensitive) == 0 &&
-                           c.field.compare(field, Qt::CaseInsensitive) == 0;
-                });
-            if (found == m_fields.end())
-                throw fb::Error(QStringLiteral("%1: sıralama alanı %2.%3 okunmuyor.")
-                                    .arg(m_name, table, field));
-            columns.push_back(int(found - m_fields.begin()));
-        }
-        fresh->sortRows(columns);
-    }
+    if (!m_memoryOrder.isEmpty())
+        fresh->sortRows(memoryOrderColumns());
     fresh->squeeze();
     m_rows.swap(fresh);
     refilter();
@@ -272,7 +290,8 @@ void Dataset::openIncrementally(int firstRows)
 {
     if (isOpen())
         return;
-    if (!m_memoryOrder.isEmpty()) {
+    const bool ordered = !m_memoryOrder.isEmpty();
+    if (ordered && (m_indexedOrder.isEmpty() || firstRowsSql(1).isEmpty())) {
         open();
         emit fetchFinished();
         return;
@@ -281,21 +300,37 @@ void Dataset::openIncrementally(int firstRows)
     try {
         stopFetching();
         ensurePrepared();
-        bindParameters(*m_select);
         // Into a new store, taken once the first rows are in: a failing read leaves the rows
         // as they were, as open() does.
         auto fresh = std::make_unique<ColumnStore>();
-        fresh->describe(*m_select);
-        m_select->execute();
         bool more = true;
-        for (int row = 0; row < std::max(firstRows, 1) && (more = m_select->next()); ++row)
-            fresh->appendFrom(*m_select);
-        if (!more)
-            m_select->close();
+        if (ordered) {
+            // The first rows through the index that serves the order; the whole list by a
+            // plain scan, put in order in memory when it is complete.
+            fb::Statement first(database().connection(), firstRowsSql(std::max(firstRows, 1)));
+            bindParameters(first);
+            fresh->describe(first);
+            first.execute();
+            while (first.next())
+                fresh->appendFrom(first);
+            bindParameters(*m_select);
+            m_pending = std::make_unique<ColumnStore>();
+            m_pending->describe(*m_select);
+            m_select->execute();
+        } else {
+            bindParameters(*m_select);
+            fresh->describe(*m_select);
+            m_select->execute();
+            for (int row = 0; row < std::max(firstRows, 1) && (more = m_select->next()); ++row)
+                fresh->appendFrom(*m_select);
+            if (!more)
+                m_select->close();
+        }
         m_rows.swap(fresh);
         refilter();
         m_fetching = more;
     } catch (...) {
+        m_pending.reset();
         if (m_select && m_select->hasOpenCursor())
             m_select->close();
         emit reset();
@@ -334,6 +369,7 @@ void Dataset::fetchSlice(int limit, qint64 budgetNs)
         return;
     QElapsedTimer timer;
     timer.start();
+    ColumnStore &target = m_pending ? *m_pending : *m_rows;
     const int before = m_rows->rowCount();
     bool more = true;
     std::exception_ptr failure; // rows read before a failure are announced first
@@ -344,8 +380,9 @@ void Dataset::fetchSlice(int limit, qint64 budgetNs)
                 break;
             if (!(more = m_select->next()))
                 break;
-            m_rows->appendFrom(*m_select);
-            ++m_unannounced;
+            target.appendFrom(*m_select);
+            if (!m_pending)
+                ++m_unannounced;
         }
     } catch (...) {
         failure = std::current_exception();
@@ -382,8 +419,66 @@ void Dataset::fetchSlice(int limit, qint64 budgetNs)
         std::rethrow_exception(failure);
     }
     if (!more) {
-        m_select->close();
+        try {
+            m_select->close();
+            if (m_pending)
+                takeScannedRows();
+        } catch (...) {
+            stopFetching();
+            throw;
+        }
         finishFetching();
+    }
+}
+
+// The scan is complete: its rows, in order, replace the first rows. When the first rows are
+// the start of them, as they are unless the rows changed between the two reads, the rest is
+// announced as rows appended; otherwise readers see a reset, on the same row number.
+void Dataset::takeScannedRows()
+{
+    std::unique_ptr<ColumnStore> scanned = std::move(m_pending);
+    scanned->sortRows(memoryOrderColumns());
+    const int shown = m_rows->rowCount();
+    bool same = scanned->rowCount() >= shown;
+    for (int row = 0; same && row < shown; ++row)
+        for (int column = 0; same && column < fieldCount(); ++column)
+            same = scanned->value(row, column) == m_rows->value(row, column);
+    if (!same) {
+        emit aboutToReset();
+        const int row = m_current;
+        m_rows.swap(scanned);
+        refilter();
+        m_current = recordCount() == 0 ? -1 : std::clamp(row, 0, recordCount() - 1);
+        m_eof = m_bof = recordCount() == 0;
+        emit reset();
+        emit currentRowChanged(m_current);
+        return;
+    }
+    const int total = scanned->rowCount();
+    m_unannounced = m_filter ? 0 : total - shown;
+    m_rows.swap(scanned);
+    scanned.reset();
+    if (m_filter) {
+        std::vector<int> visible;
+        for (int row = shown; row < total; ++row)
+            if (m_filter(row))
+                visible.push_back(row);
+        if (!visible.empty()) {
+            const int first = int(m_visible.size());
+            const int last = first + int(visible.size()) - 1;
+            emit aboutToAppendRows(first, last);
+            m_visible.insert(m_visible.end(), visible.begin(), visible.end());
+            emit rowsAppended(first, last);
+        }
+    } else if (total > shown) {
+        emit aboutToAppendRows(shown, total - 1);
+        m_unannounced = 0;
+        emit rowsAppended(shown, total - 1);
+    }
+    if (m_current < 0 && recordCount() > 0) {
+        m_current = 0;
+        m_eof = m_bof = false;
+        emit currentRowChanged(0);
     }
 }
 
@@ -406,6 +501,7 @@ void Dataset::fetchAll()
 void Dataset::stopFetching()
 {
     m_unannounced = 0;
+    m_pending.reset();
     if (!m_fetching)
         return;
     m_fetching = false;

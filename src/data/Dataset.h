@@ -90,6 +90,11 @@ public:
     // ascending with NULLs first: for lists whose ORDER BY would make the engine sort every
     // wide row through temporary files.
     void setMemoryOrder(const QList<QPair<QString, QString>> &columns) { m_memoryOrder = columns; }
+    // The ORDER BY, served by an index, that gives the rows in the memory order: an incremental
+    // open reads its first rows through it (SELECT FIRST n ... ORDER BY), a few pages, while
+    // the whole list is read by a plain scan and put in order in memory. Walking the index for
+    // every row would read a page per row: a card's movements lie all over the table.
+    void setIndexedOrder(const QString &orderBy) { m_indexedOrder = orderBy; }
     Dataset *master() const { return m_master; }
 
     void prepare();
@@ -103,7 +108,10 @@ public:
     // reads on, last(), locate() and every write read the rest first. close(), reading again
     // or destroying the dataset stops the fetch. A failure while reading on stops it too,
     // keeps the rows read and is told by fetchFailed. A dataset ordered in memory
-    // (setMemoryOrder) opens whole.
+    // (setMemoryOrder) shows the first rows read through its indexed order and announces the
+    // rest at once when the whole list is read and in order (reset instead, on the same row
+    // number, when the rows changed between the two reads); without an indexed order it opens
+    // whole.
     void openIncrementally(int firstRows = 500);
     bool isFetching() const { return m_fetching; }
     // Reads the rows still to come now: for a reader that needs them all (an export, a report).
@@ -204,6 +212,9 @@ private:
     void fetchSliceFromEventLoop();
     void finishFetching();
     void stopFetching();
+    void takeScannedRows();
+    std::vector<int> memoryOrderColumns() const;
+    QString firstRowsSql(int rows) const;
     int storedRow(int row) const;
     int requireCurrent() const;
     void setState(State state);
@@ -236,6 +247,7 @@ private:
     int m_writeStatementsFor = -1;
 
     QList<QPair<QString, QString>> m_memoryOrder;
+    QString m_indexedOrder;
     QPointer<Dataset> m_master;
     QMetaObject::Connection m_masterMoved;
 
@@ -246,7 +258,8 @@ private:
 
     QTimer *m_fetchTimer = nullptr; // reads the next slice while openIncrementally fetches
     bool m_fetching = false;
-    int m_unannounced = 0; // stored rows read in a slice and not yet announced
+    int m_unannounced = 0;                  // stored rows read in a slice and not yet announced
+    std::unique_ptr<ColumnStore> m_pending; // a scan in memory order, not yet readers' rows
 
     State m_state = State::Inactive;
     int m_current = -1;

@@ -50,6 +50,7 @@ private slots:
     void readersWalkingTheRowsReadThemAll();
     void stoppingAFetch_data();
     void stoppingAFetch();
+    void rowsChangedBetweenTheTwoReadsEndInAReset();
 
 private:
     void addCard(qint64 id, const QString &description, qint64 mainCard = 0);
@@ -782,6 +783,37 @@ void TestDataset::stoppingAFetch()
                  .selectValue("SELECT COUNT(*) FROM KREDI_KART_HARCAMA")
                  .toInt(),
              3000);
+}
+
+// The first screen of an ordered list comes from the index, the rest from a scan. A row stored
+// by another user between the two reads that sorts among the first rows makes the list start
+// again with every row, not append after rows that are no longer its first ones.
+void TestDataset::rowsChangedBetweenTheTwoReadsEndInAReset()
+{
+    manySpendings(300);
+    Dataset &list = m_module->Tbl_Kart_Hareketleri;
+    QSignalSpy finished(&list, &Dataset::fetchFinished);
+    QSignalSpy appended(&list, &Dataset::rowsAppended);
+    QSignalSpy reset(&list, &Dataset::reset);
+    list.openIncrementally(5);
+    QCOMPARE(list.recordCount(), 5);
+    {
+        fb::Connection other;
+        other.open(m_parameters);
+        other.execute("INSERT INTO KREDI_KART_HAREKET (KART_ID, TARIH, ACIKLAMA, HARCAMA, ODEME) "
+                      "VALUES (1, DATE '2000-01-01', 'EN ESKİ', 1, 0)");
+        other.close();
+    }
+    reset.clear();
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(reset.size(), 1);
+    QVERIFY(appended.isEmpty());
+    QCOMPARE(list.recordCount(), 201);
+    QCOMPARE(list.value(0, list.fieldIndex("ACIKLAMA")).toString(), QString("EN ESKİ"));
+    const QStringList incremental = rowTexts(list);
+    list.close();
+    list.open();
+    QCOMPARE(incremental, rowTexts(list));
 }
 
 QTEST_GUILESS_MAIN(TestDataset)
