@@ -7,6 +7,7 @@
 #include <QTime>
 #include <algorithm>
 #include <firebird/Interface.h>
+#include <limits>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -511,6 +512,32 @@ void ColumnStore::sortRows(const std::vector<int> &columns)
 {
     std::vector<int> order(static_cast<size_t>(m_rows));
     std::iota(order.begin(), order.end(), 0);
+    const bool numeric = std::all_of(columns.begin(), columns.end(), [this](int column) {
+        return m_columns[size_t(column)]->hasSortNumber();
+    });
+    if (numeric) {
+        // The keys side by side, NULL as minus infinity (first): a million rows sort in a
+        // fraction of the time the comparison through the columns takes.
+        const size_t width = columns.size();
+        std::vector<double> keys(size_t(m_rows) * width);
+        for (size_t key = 0; key < width; ++key) {
+            const Column &c = *m_columns[size_t(columns[key])];
+            for (int row = 0; row < m_rows; ++row)
+                keys[size_t(row) * width + key] =
+                    c.isNull(row) ? -std::numeric_limits<double>::infinity() : c.sortNumber(row);
+        }
+        std::stable_sort(order.begin(), order.end(), [&keys, width](int a, int b) {
+            const double *x = &keys[size_t(a) * width];
+            const double *y = &keys[size_t(b) * width];
+            for (size_t key = 0; key < width; ++key)
+                if (x[key] != y[key])
+                    return x[key] < y[key];
+            return false;
+        });
+        for (auto &column : m_columns)
+            column->permute(order);
+        return;
+    }
     const auto less = [this, &columns](int a, int b) {
         for (const int column : columns) {
             const Column &c = *m_columns[size_t(column)];
