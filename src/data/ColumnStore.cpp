@@ -515,25 +515,38 @@ void ColumnStore::sortRows(const std::vector<int> &columns)
     const bool numeric = std::all_of(columns.begin(), columns.end(), [this](int column) {
         return m_columns[size_t(column)]->hasSortNumber();
     });
-    if (numeric) {
-        // The keys side by side, NULL as minus infinity (first): a million rows sort in a
-        // fraction of the time the comparison through the columns takes.
-        const size_t width = columns.size();
-        std::vector<double> keys(size_t(m_rows) * width);
-        for (size_t key = 0; key < width; ++key) {
-            const Column &c = *m_columns[size_t(columns[key])];
-            for (int row = 0; row < m_rows; ++row)
-                keys[size_t(row) * width + key] =
+    if (numeric && columns.size() <= 3) {
+        // The keys and the row side by side, NULL as minus infinity (first), sorted as one
+        // array: the row number breaks ties, so the order of equal rows is kept without a
+        // stable sort, and nothing is looked up through the columns while sorting.
+        struct Entry
+        {
+            double keys[3];
+            int row;
+        };
+        std::vector<Entry> entries(static_cast<size_t>(m_rows));
+        for (int row = 0; row < m_rows; ++row) {
+            Entry &entry = entries[size_t(row)];
+            entry.row = row;
+            for (size_t key = 0; key < 3; ++key) {
+                if (key >= columns.size()) {
+                    entry.keys[key] = 0;
+                    continue;
+                }
+                const Column &c = *m_columns[size_t(columns[key])];
+                entry.keys[key] =
                     c.isNull(row) ? -std::numeric_limits<double>::infinity() : c.sortNumber(row);
+            }
         }
-        std::stable_sort(order.begin(), order.end(), [&keys, width](int a, int b) {
-            const double *x = &keys[size_t(a) * width];
-            const double *y = &keys[size_t(b) * width];
-            for (size_t key = 0; key < width; ++key)
-                if (x[key] != y[key])
-                    return x[key] < y[key];
-            return false;
+        std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+            for (size_t key = 0; key < 3; ++key)
+                if (a.keys[key] != b.keys[key])
+                    return a.keys[key] < b.keys[key];
+            return a.row < b.row;
         });
+        for (size_t position = 0; position < entries.size(); ++position)
+            order[position] = entries[position].row;
+        entries = {};
         for (auto &column : m_columns)
             column->permute(order);
         return;

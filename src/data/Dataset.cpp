@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <exception>
@@ -367,6 +368,10 @@ void Dataset::fetchSlice(int limit, qint64 budgetNs)
 {
     if (!m_fetching)
         return;
+    if (m_sorting) { // a reader that needs the rows waits for the order
+        takeSortedRows();
+        return;
+    }
     QElapsedTimer timer;
     timer.start();
     ColumnStore &target = m_pending ? *m_pending : *m_rows;
@@ -421,8 +426,10 @@ void Dataset::fetchSlice(int limit, qint64 budgetNs)
     if (!more) {
         try {
             m_select->close();
-            if (m_pending)
-                takeScannedRows();
+            if (m_pending) {
+                startSorting();
+                return;
+            }
         } catch (...) {
             stopFetching();
             throw;
@@ -431,13 +438,38 @@ void Dataset::fetchSlice(int limit, qint64 budgetNs)
     }
 }
 
+// Orders a complete scan on a thread of its own (memory only, no database), so that the window
+// keeps answering; the rows are taken on this thread when it is done.
+void Dataset::startSorting()
+{
+    const std::vector<int> columns = memoryOrderColumns();
+    if (m_fetchTimer)
+        m_fetchTimer->stop();
+    ColumnStore *rows = m_pending.get();
+    m_sorter.reset(QThread::create([rows, columns] { rows->sortRows(columns); }));
+    m_sorting = true;
+    connect(m_sorter.get(), &QThread::finished, this, [this, sorting = ++m_sortings] {
+        if (m_sorting && sorting == m_sortings)
+            takeSortedRows();
+    });
+    m_sorter->start();
+}
+
+void Dataset::takeSortedRows()
+{
+    m_sorter->wait();
+    m_sorter.reset();
+    m_sorting = false;
+    takeScannedRows();
+    finishFetching();
+}
+
 // The scan is complete: its rows, in order, replace the first rows. When the first rows are
 // the start of them, as they are unless the rows changed between the two reads, the rest is
 // announced as rows appended; otherwise readers see a reset, on the same row number.
 void Dataset::takeScannedRows()
 {
     std::unique_ptr<ColumnStore> scanned = std::move(m_pending);
-    scanned->sortRows(memoryOrderColumns());
     const int shown = m_rows->rowCount();
     bool same = scanned->rowCount() >= shown;
     for (int row = 0; same && row < shown; ++row)
@@ -501,6 +533,12 @@ void Dataset::fetchAll()
 void Dataset::stopFetching()
 {
     m_unannounced = 0;
+    if (m_sorter) {
+        m_sorter->wait();
+        m_sorter.reset();
+    }
+    m_sorting = false;
+    ++m_sortings;
     m_pending.reset();
     if (!m_fetching)
         return;

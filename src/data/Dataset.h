@@ -14,6 +14,7 @@
 
 class DataConnection;
 class Dataset;
+class QThread;
 class QTimer;
 
 // A field of a dataset's current row, read and written by name.
@@ -213,6 +214,8 @@ private:
     void finishFetching();
     void stopFetching();
     void takeScannedRows();
+    void startSorting();
+    void takeSortedRows();
     std::vector<int> memoryOrderColumns() const;
     QString firstRowsSql(int rows) const;
     int storedRow(int row) const;
@@ -260,6 +263,9 @@ private:
     bool m_fetching = false;
     int m_unannounced = 0;                  // stored rows read in a slice and not yet announced
     std::unique_ptr<ColumnStore> m_pending; // a scan in memory order, not yet readers' rows
+    std::unique_ptr<QThread> m_sorter;      // orders m_pending once the scan is complete
+    bool m_sorting = false;
+    int m_sortings = 0; // tells a finished sort that was given up from the one awaited
 
     State m_state = State::Inactive;
     int m_current = -1;

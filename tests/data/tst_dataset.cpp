@@ -718,21 +718,34 @@ void TestDataset::readersWalkingTheRowsReadThemAll()
 void TestDataset::stoppingAFetch_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("closed") << "close";
-    QTest::newRow("opened again whole") << "open";
-    QTest::newRow("opened again incrementally") << "incremental";
-    QTest::newRow("statement replaced") << "statement";
-    QTest::newRow("connection closed") << "connection";
-    QTest::newRow("dataset destroyed") << "destroy";
+    QTest::addColumn<bool>("ordered"); // first rows through the index, the rest by a scan
+    for (const bool ordered : {false, true}) {
+        const QString kind = ordered ? " (ordered in memory)" : " (in the statement's order)";
+        const QList<QPair<QString, QString>> cases{
+            {"closed", "close"},
+            {"opened again whole", "open"},
+            {"opened again incrementally", "incremental"},
+            {"statement replaced", "statement"},
+            {"connection closed", "connection"},
+            {"dataset destroyed", "destroy"},
+        };
+        for (const auto &[name, how] : cases)
+            QTest::newRow(qPrintable(name + kind)) << how << ordered;
+    }
 }
 
 // However a fetch is left, nothing of it arrives afterwards and the connection stays usable.
 void TestDataset::stoppingAFetch()
 {
     QFETCH(QString, how);
+    QFETCH(bool, ordered);
     manySpendings(3000);
     auto list = std::make_unique<Dataset>(m_module->Database, "Tbl_Liste");
     list->setSelectSql(m_module->Tbl_Kart_Hareketleri.selectSql());
+    if (ordered) {
+        list->setMemoryOrder({{"KREDI_KARTI", "ID"}, {"KREDI_KART_HAREKET", "TARIH"}});
+        list->setIndexedOrder("order by kredi_kart_hareket.kart_id, kredi_kart_hareket.tarih");
+    }
     DataSource model(*list);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     list->openIncrementally(10);
@@ -753,6 +766,8 @@ void TestDataset::stoppingAFetch()
         QVERIFY(finished.wait(20000));
         expected = 2000;
     } else if (how == "statement") {
+        list->setMemoryOrder({});
+        list->setIndexedOrder({});
         list->setSelectSql({"select * from kredi_karti"});
         list->open();
         expected = 3;
