@@ -131,14 +131,6 @@ int main(int argc, char *argv[])
         Dataset &list = module.Tbl_Kart_Hareketleri;
 
         fb::Statement bare(module.Database.connection(), list.selectSql().join(QLatin1Char('\n')));
-        QElapsedTimer timer;
-        timer.start();
-        bare.execute();
-        qint64 rows = 0;
-        while (bare.next())
-            ++rows;
-        const double bareFetch = milliseconds(timer);
-
         BandedGrid grid;
         grid.setDataSource(module.Ds_Kart_Hareketleri, movementColumns());
         grid.setColumnsFitContent(true);
@@ -158,20 +150,35 @@ int main(int argc, char *argv[])
         QEventLoop loop;
         QObject::connect(&list, &Dataset::fetchFinished, &loop, &QEventLoop::quit,
                          Qt::QueuedConnection);
-        timer.restart();
-        list.openIncrementally();
-        QCoreApplication::processEvents();
-        const double firstScreen = milliseconds(timer);
-        const int firstRows = grid.rowCount();
-        turn.start();
-        ticker.start();
-        if (list.isFetching())
-            loop.exec();
-        ticker.stop();
-        QCoreApplication::processEvents();
-        const double whole = milliseconds(timer);
+        std::vector<double> bareFetch, firstScreen, whole;
+        qint64 rows = 0;
+        int firstRows = 0;
+        QElapsedTimer timer;
+        for (int run = 0; run < common.repeatCount(parser); ++run) {
+            timer.start();
+            bare.execute();
+            rows = 0;
+            while (bare.next())
+                ++rows;
+            bareFetch.push_back(milliseconds(timer));
 
-        GridModel &model = *grid.model();
+            list.close();
+            QCoreApplication::processEvents();
+            timer.restart();
+            list.openIncrementally();
+            QCoreApplication::processEvents();
+            firstScreen.push_back(milliseconds(timer));
+            firstRows = grid.rowCount();
+            turn.start();
+            ticker.start();
+            if (list.isFetching())
+                loop.exec();
+            ticker.stop();
+            QCoreApplication::processEvents();
+            whole.push_back(milliseconds(timer));
+        }
+
+        GridModel bareModel(module.Ds_Kart_Hareketleri, movementColumns());
         const int text = grid.columnOf(QStringLiteral("ACIKLAMA"));
         const int balance = grid.columnOf(QStringLiteral("Bakiye"));
         std::vector<double> keystroke, modelSort, totals, gridSort;
@@ -188,14 +195,17 @@ int main(int argc, char *argv[])
             grid.clearFilters();
             QCoreApplication::processEvents();
 
+            // A model of its own, in no view, so that the sort and the totals are timed apart
+            // (a view's repaint would compute the totals inside the sort).
             timer.restart();
-            model.sort(text, run % 2 ? Qt::DescendingOrder : Qt::AscendingOrder);
+            bareModel.sort(text, run % 2 ? Qt::DescendingOrder : Qt::AscendingOrder);
             modelSort.push_back(milliseconds(timer));
             timer.restart();
-            model.runningBalance(model.rowCount() - 1, balance);
-            for (int column = 0; column < model.columnCount(); ++column)
-                model.footerValue(column);
+            bareModel.runningBalance(bareModel.rowCount() - 1, balance);
+            for (int column = 0; column < bareModel.columnCount(); ++column)
+                bareModel.footerValue(column);
             totals.push_back(milliseconds(timer));
+            bareModel.clearSort();
 
             timer.restart();
             grid.sortByColumn(grid.columnOf(QStringLiteral("KART_SAHIBI")));
@@ -212,16 +222,16 @@ int main(int argc, char *argv[])
         const auto line = [&](const QString &what, double value) {
             out << QStringLiteral("%1: %2 ms\n").arg(what, -52).arg(value, 0, 'f', 1);
         };
-        line(QStringLiteral("İlk ekran (%1 satır, çizilmiş)").arg(firstRows), firstScreen);
-        line(QStringLiteral("Tamamı ızgarayla, parça parça"), whole);
-        line(QStringLiteral("Aynı komut, istemci kütüphanesiyle yalın"), bareFetch);
+        line(QStringLiteral("İlk ekran (%1 satır, çizilmiş)").arg(firstRows), median(firstScreen));
+        line(QStringLiteral("Tamamı ızgarayla, parça parça"), median(whole));
+        line(QStringLiteral("Aynı komut, istemci kütüphanesiyle yalın"), median(bareFetch));
         out << QStringLiteral("%1: %2\n")
                    .arg(QStringLiteral("Oran (ızgarayla tamamı / yalın)"), -52)
-                   .arg(whole / bareFetch, 0, 'f', 2);
-        line(QStringLiteral("Okurken olay döngüsünün en uzun turu"), longestTurn);
+                   .arg(median(whole) / median(bareFetch), 0, 'f', 2);
+        line(QStringLiteral("Okurken olay döngüsünün en uzun turu (hepsinde)"), longestTurn);
         line(QStringLiteral("Süzme satırında bir tuş (Açıklama, %1 satır)").arg(filtered),
              median(keystroke));
-        line(QStringLiteral("Sıralama, model (Açıklama)"), median(modelSort));
+        line(QStringLiteral("Sıralama, görünümsüz model (Açıklama)"), median(modelSort));
         line(QStringLiteral("Yürüyen bakiye ve alt toplamlar"), median(totals));
         line(QStringLiteral("Sıralama, başlık tıklaması (ölçme, çizim dahil)"), median(gridSort));
         out << QStringLiteral("%1: %2 MB\n")
