@@ -1,8 +1,10 @@
 // Measures the main window on a company of a million movements (by default): the time from
 // creating it to a shown window with the card list, the first card's lists and its totals, and
 // the time of a selected-card change (date lines, period, spending list, distribution, totals)
-// for every active card in turn. Prints the best start, the mean and the slowest change, and the
-// time of one bare read of the slowest card's spendings for comparison; asserts nothing.
+// for every active card in turn, --tekrar times over. After each change the statements it needs
+// (the spending list and the distribution for the period, the card's totals) run bare through
+// the client library on the same connection; prints the ratio of the changes' time to theirs.
+// Asserts nothing.
 //
 //   pelvora-bench-mainwindow [--hareket N] [--kart N] [--klasor DIR] [--tekrar N]
 #include "BenchCompany.h"
@@ -22,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 int main(int argc, char *argv[])
 {
@@ -62,49 +66,79 @@ int main(int argc, char *argv[])
         auto *window = new TFRMANAFORM(context);
         window->show();
         Dataset &cards = dm.Tbl_Kredi_Karti;
-        double total = 0;
-        double slowest = 0;
-        QVariant slowestCard;
-        for (int row = 0; row < cards.recordCount(); ++row) {
+        // The statements a card change needs, run bare on the same connection right after each
+        // change: the same texts and parameters the lists ran, prepared once as the datasets
+        // keep theirs, every row fetched. The card totals are Tbl_Kart_Bakiye's statement.
+        struct Bare
+        {
+            Dataset *dataset;
+            std::unique_ptr<fb::Statement> statement;
+            QStringList sql;
+        };
+        std::vector<Bare> statements;
+        for (Dataset *dataset : {&dm.Tbl_Kart_Harcama, &dm.Tbl_Kart_Dagilim, &dm.Tbl_Kart_Bakiye})
+            statements.push_back({dataset, nullptr, {}});
+        const auto runBare = [&](const QVariant &card) {
+            for (Bare &bare : statements) {
+                if (!bare.statement || bare.sql != bare.dataset->selectSql()) {
+                    bare.sql = bare.dataset->selectSql();
+                    bare.statement = std::make_unique<fb::Statement>(
+                        dm.Database.connection(), bare.sql.join(QLatin1Char('\n')));
+                }
+            }
             QElapsedTimer timer;
             timer.start();
-            cards.setCurrentRow(row);
-            const double change = double(timer.nsecsElapsed()) / 1e6;
-            total += change;
-            if (change > slowest) {
-                slowest = change;
-                slowestCard = cards.value(QStringLiteral("ID"));
+            for (Bare &bare : statements) {
+                for (const QString &name : bare.statement->parameterNames())
+                    bare.statement->setParameter(
+                        name, name == QStringLiteral("ID") ? card : bare.dataset->parameter(name));
+                bare.statement->execute();
+                while (bare.statement->next()) {
+                }
+            }
+            return double(timer.nsecsElapsed()) / 1e6;
+        };
+        double total = 0;
+        double totalBare = 0;
+        double slowest = 0;
+        QVariant slowestCard;
+        for (int run = 0; run < common.repeatCount(parser); ++run) {
+            // From the first card on to the second, ..., the last and back to the first.
+            for (int step = 1; step <= cards.recordCount(); ++step) {
+                QElapsedTimer timer;
+                timer.start();
+                cards.setCurrentRow(step % cards.recordCount());
+                const double change = double(timer.nsecsElapsed()) / 1e6;
+                const QVariant card = cards.value(QStringLiteral("ID"));
+                totalBare += runBare(card);
+                total += change;
+                if (change > slowest) {
+                    slowest = change;
+                    slowestCard = card;
+                }
             }
         }
-
-        fb::Statement bare(dm.Database.connection(),
-                           QStringLiteral("SELECT * FROM KREDI_KART_HARCAMA WHERE KART_ID = :ID"));
-        bare.setParameter(QStringLiteral("ID"), slowestCard);
-        QElapsedTimer timer;
-        timer.start();
-        bare.execute();
-        qint64 spendings = 0;
-        while (bare.next())
-            ++spendings;
-        const double bareRead = double(timer.nsecsElapsed()) / 1e6;
+        const int changes = cards.recordCount() * common.repeatCount(parser);
 
         const qint64 movements =
             dm.Database.connection()
                 .selectValue(QStringLiteral("SELECT COUNT(*) FROM KREDI_KART_HAREKET"))
                 .toLongLong();
-        out << QStringLiteral("Hareket: %1, etkin kart: %2\n")
+        out << QStringLiteral("Hareket: %1, etkin kart: %2, %3 kart değişimi\n")
                    .arg(movements)
-                   .arg(cards.recordCount());
+                   .arg(cards.recordCount())
+                   .arg(changes);
         out << QStringLiteral("Açılış (pencere, kart listesi, ilk kart)   : %1 ms\n")
                    .arg(bestStart, 0, 'f', 1);
         out << QStringLiteral("Kart değişimi, ortalama                    : %1 ms\n")
-                   .arg(cards.recordCount() ? total / cards.recordCount() : 0.0, 0, 'f', 1);
+                   .arg(changes ? total / changes : 0.0, 0, 'f', 2);
         out << QStringLiteral("Kart değişimi, en yavaş (kart %1)          : %2 ms\n")
                    .arg(slowestCard.toString())
-                   .arg(slowest, 0, 'f', 1);
-        out << QStringLiteral("Aynı kartın %1 harcamasını yalın okuma     : %2 ms\n")
-                   .arg(spendings)
-                   .arg(bareRead, 0, 'f', 1);
+                   .arg(slowest, 0, 'f', 2);
+        out << QStringLiteral("Gerektirdiği komutlar yalın, ortalama      : %1 ms\n")
+                   .arg(changes ? totalBare / changes : 0.0, 0, 'f', 2);
+        out << QStringLiteral("Oran (kart değişimi / yalın komutlar)      : %1\n")
+                   .arg(totalBare > 0 ? total / totalBare : 0.0, 0, 'f', 2);
         delete window;
         dm.Database.close();
     } catch (const fb::Error &error) {

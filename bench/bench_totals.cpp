@@ -1,6 +1,8 @@
-// Measures the all-cards totals query of the "Kart Toplam Raporu" tab against a bare
-// SELECT SUM over the movement table, on a company of a million movements (by default) made
-// by the demo generator. Prints both times and their ratio; asserts nothing.
+// Measures the all-cards totals query of the "Kart Toplam Raporu" tab against one plain
+// set-based statement that computes the same rows (every active card's sums, joined and grouped
+// in one statement, no hint to the optimizer), on a company of a million movements (by
+// default) made by the demo generator. Checks that both give the same rows, prints both times
+// and their ratio; asserts nothing.
 //
 //   pelvora-bench [--hareket N] [--kart N] [--klasor DIR] [--tekrar N]
 //
@@ -24,23 +26,41 @@
 
 namespace {
 
-// Runs a query to its last row and returns the best of `repeats` wall-clock times in ms.
-double bestTime(fb::Connection &db, const QString &sql, int repeats, qint64 *rows)
+// One card's figures as a statement gives them, for comparing two statements' rows.
+using Rows = std::vector<QStringList>;
+
+// Runs a query to its last row and returns the best of `repeats` wall-clock times in ms, with
+// the rows of the last run (every column as text, sorted).
+double bestTime(fb::Connection &db, const QString &sql, int repeats, Rows *rows)
 {
     fb::Statement statement(db, sql);
     std::vector<double> times;
     for (int i = 0; i < repeats; ++i) {
+        rows->clear();
         QElapsedTimer timer;
         timer.start();
         statement.execute();
-        qint64 count = 0;
-        while (statement.next())
-            ++count;
+        while (statement.next()) {
+            QStringList row;
+            for (int column = 0; column < statement.columnCount(); ++column)
+                row << statement.value(column).toString();
+            rows->push_back(row);
+        }
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
-        *rows = count;
     }
+    std::sort(rows->begin(), rows->end());
     return *std::min_element(times.begin(), times.end());
 }
+
+// The same rows as CompanyQueries::cardTotals() written the plain set-based way: the active
+// cards joined to their movements and grouped by the card.
+const char *const plainTotals = "select k.id, k.kart_aciklama, k.kart_no, k.kart_limiti,\n"
+                                "       sum(h.harcama), sum(h.odeme), sum(h.odeme - h.harcama),\n"
+                                "       k.kart_limiti - sum(h.harcama - h.odeme)\n"
+                                "from kredi_karti k\n"
+                                "join kredi_kart_hareket h on h.kart_id = k.id\n"
+                                "where k.aktif = 1\n"
+                                "group by k.id, k.kart_aciklama, k.kart_no, k.kart_limiti";
 
 } // namespace
 
@@ -63,27 +83,27 @@ int main(int argc, char *argv[])
         fb::Connection db;
         db.open(parameters);
         const int times = common.repeatCount(parser);
-        qint64 movementCount = 0, cardRows = 0;
-        const double bare = bestTime(db,
-                                     QStringLiteral("SELECT SUM(HARCAMA), SUM(ODEME), COUNT(*) "
-                                                    "FROM KREDI_KART_HAREKET"),
-                                     times, &movementCount);
-        movementCount =
+        const qint64 movementCount =
             db.selectValue(QStringLiteral("SELECT COUNT(*) FROM KREDI_KART_HAREKET")).toLongLong();
-        const double totals = bestTime(db, CompanyQueries::cardTotals(), times, &cardRows);
-        qint64 writtenRows = 0;
+        Rows reference, totalsRows, writtenRows;
+        const double plain = bestTime(db, QString::fromLatin1(plainTotals), times, &reference);
+        const double totals = bestTime(db, CompanyQueries::cardTotals(), times, &totalsRows);
         const double written =
             bestTime(db, CompanyQueries::cardTotalsAsWritten(), times, &writtenRows);
         out << QStringLiteral("Hareket: %1, kart satırı: %2, en iyi %3 çalıştırma\n")
                    .arg(movementCount)
-                   .arg(cardRows)
+                   .arg(totalsRows.size())
                    .arg(times);
-        out << QStringLiteral("SELECT SUM (çıplak)     : %1 ms\n").arg(bare, 0, 'f', 1);
+        out << QStringLiteral("Aynı satırlar (toplamlar = düz komut = ilk yazılış): %1\n")
+                   .arg(totalsRows == reference && writtenRows == reference
+                            ? QStringLiteral("evet")
+                            : QStringLiteral("HAYIR"));
+        out << QStringLiteral("Düz gruplayan komut     : %1 ms\n").arg(plain, 0, 'f', 1);
         out << QStringLiteral("Kart toplamları sorgusu : %1 ms\n").arg(totals, 0, 'f', 1);
-        out << QStringLiteral("Oran (toplamlar / SUM)  : %1\n").arg(totals / bare, 0, 'f', 2);
+        out << QStringLiteral("Oran (toplamlar / düz komut): %1\n").arg(totals / plain, 0, 'f', 2);
         out << QStringLiteral("Kartın sütunlarıyla gruplayan ilk yazılış: %1 ms (oran %2)\n")
                    .arg(written, 0, 'f', 1)
-                   .arg(written / bare, 0, 'f', 2);
+                   .arg(written / plain, 0, 'f', 2);
         db.close();
     } catch (const fb::Error &error) {
         out << error.text() << '\n';

@@ -5,6 +5,7 @@
 #include "data/DataConnection.h"
 #include "data/DataFolder.h"
 #include "data/PasswordHash.h"
+#include "data/Schema.h"
 #include "data/Settings.h"
 #include "data/TFrm_DataModule_Firma.h"
 #include "data/fb/Error.h"
@@ -211,6 +212,14 @@ void Login::openCompany(DataConnection &company, const QString &dataFolder,
     const QString database = folder.companyDatabase(chosen.stem);
     company.setParameters(connection.parametersFor(database));
     openExplained(company, [&] { return companySentence(folder, chosen, database); });
+    // A company made by an earlier version gains the indexes its all-cards lists read their
+    // order from. Without them those lists are still right, only slow to open; when another
+    // user holds the tables the next opening tries again.
+    try {
+        Schema::addMissingIndexes(company.connection());
+    } catch (const fb::Error &) {
+        company.rollbackRetaining();
+    }
 }
 
 void Login::replaceByHash(const QVariant &userId, const QString &password)

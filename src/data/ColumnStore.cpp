@@ -7,6 +7,7 @@
 #include <QTime>
 #include <algorithm>
 #include <firebird/Interface.h>
+#include <limits>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -518,6 +519,45 @@ void ColumnStore::sortRows(const std::vector<int> &columns)
 {
     std::vector<int> order(static_cast<size_t>(m_rows));
     std::iota(order.begin(), order.end(), 0);
+    const bool numeric = std::all_of(columns.begin(), columns.end(), [this](int column) {
+        return m_columns[size_t(column)]->hasSortNumber();
+    });
+    if (numeric && columns.size() <= 3) {
+        // The keys and the row side by side, NULL as minus infinity (first), sorted as one
+        // array: the row number breaks ties, so the order of equal rows is kept without a
+        // stable sort, and nothing is looked up through the columns while sorting.
+        struct Entry
+        {
+            double keys[3];
+            int row;
+        };
+        std::vector<Entry> entries(static_cast<size_t>(m_rows));
+        for (int row = 0; row < m_rows; ++row) {
+            Entry &entry = entries[size_t(row)];
+            entry.row = row;
+            for (size_t key = 0; key < 3; ++key) {
+                if (key >= columns.size()) {
+                    entry.keys[key] = 0;
+                    continue;
+                }
+                const Column &c = *m_columns[size_t(columns[key])];
+                entry.keys[key] =
+                    c.isNull(row) ? -std::numeric_limits<double>::infinity() : c.sortNumber(row);
+            }
+        }
+        std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+            for (size_t key = 0; key < 3; ++key)
+                if (a.keys[key] != b.keys[key])
+                    return a.keys[key] < b.keys[key];
+            return a.row < b.row;
+        });
+        for (size_t position = 0; position < entries.size(); ++position)
+            order[position] = entries[position].row;
+        entries = {};
+        for (auto &column : m_columns)
+            column->permute(order);
+        return;
+    }
     const auto less = [this, &columns](int a, int b) {
         for (const int column : columns) {
             const Column &c = *m_columns[size_t(column)];
@@ -556,6 +596,16 @@ bool ColumnStore::isNull(int row, int column) const
 void ColumnStore::setValue(int row, int column, const QVariant &value)
 {
     m_columns[size_t(column)]->set(row, value);
+}
+
+double ColumnStore::number(int row, int column) const
+{
+    const Column &stored = *m_columns[size_t(column)];
+    if (stored.isNull(row))
+        return 0.0;
+    if (stored.kind() == Kind::Integer || stored.kind() == Kind::Float)
+        return stored.sortNumber(row);
+    return stored.value(row).toDouble();
 }
 
 qint64 ColumnStore::memoryUsage() const

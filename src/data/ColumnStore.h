@@ -58,6 +58,9 @@ public:
 
     QVariant value(int row, int column) const;
     bool isNull(int row, int column) const;
+    // The value of a number column as a double, 0 for NULL, without a QVariant (footer sums and
+    // running balances over a million rows); other kinds are converted from their value.
+    double number(int row, int column) const;
     void setValue(int row, int column, const QVariant &value);
 
     // Bytes held by the rows, for measurements.

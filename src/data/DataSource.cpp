@@ -27,6 +27,10 @@ DataSource::DataSource(Dataset &dataset, QObject *parent)
         endInsertRows();
         m_syncing = false;
     });
+    // Rows read on after an incremental open come at the end: the selection stays where it is.
+    connect(&dataset, &Dataset::aboutToAppendRows, this,
+            [this](int first, int last) { beginInsertRows({}, first, last); });
+    connect(&dataset, &Dataset::rowsAppended, this, [this] { endInsertRows(); });
     connect(&dataset, &Dataset::aboutToRemoveRow, this, [this](int row) {
         m_syncing = true;
         beginRemoveRows({}, row, row);

@@ -6,7 +6,19 @@
 #include "fb/Error.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
 #include <algorithm>
+#include <exception>
+#include <limits>
+
+namespace {
+// A slice of the background fetch: long enough to read thousands of rows, short enough that
+// the window answers between two slices.
+constexpr qint64 sliceNanoseconds = 20'000'000;
+} // namespace
 
 // --- Field ---------------------------------------------------------------------------------
 
@@ -83,8 +95,10 @@ Dataset::Dataset(DataConnection &database, const QString &name, QObject *parent)
 
 Dataset::~Dataset()
 {
-    if (m_database)
+    if (m_database) {
+        stopFetching();
         m_database->detach(this);
+    }
 }
 
 DataConnection &Dataset::database() const
@@ -195,10 +209,41 @@ void Dataset::bindParameters(fb::Statement &statement)
     }
 }
 
+std::vector<int> Dataset::memoryOrderColumns() const
+{
+    std::vector<int> columns;
+    for (const auto &[table, field] : m_memoryOrder) {
+        const auto found = std::find_if(m_fields.begin(), m_fields.end(), [&](const fb::Column &c) {
+            return c.relation.compare(table, Qt::CaseInsensitive) == 0 &&
+                   c.field.compare(field, Qt::CaseInsensitive) == 0;
+        });
+        if (found == m_fields.end())
+            throw fb::Error(
+                QStringLiteral("%1: sıralama alanı %2.%3 okunmuyor.").arg(m_name, table, field));
+        columns.push_back(int(found - m_fields.begin()));
+    }
+    return columns;
+}
+
+// The select with FIRST n after its SELECT and the indexed order at its end; empty when the
+// statement does not start with SELECT.
+QString Dataset::firstRowsSql(int rows) const
+{
+    QString text = m_sql.join(QLatin1Char('\n'));
+    static const QRegularExpression select(QStringLiteral("^\\s*select\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch found = select.match(text);
+    if (!found.hasMatch())
+        return {};
+    text.insert(found.capturedEnd(), QStringLiteral(" first %1").arg(rows));
+    return text + QLatin1Char('\n') + m_indexedOrder;
+}
+
 // Reads into a new store and takes it only when the whole read succeeded, so a failed read
 // leaves the rows, the filter and the current row as they were.
 void Dataset::read()
 {
+    stopFetching();
     if (m_inMemory) {
         // Rows of the program's own: nothing to read. They stay until closed.
         refilter();
@@ -212,21 +257,8 @@ void Dataset::read()
     while (m_select->next())
         fresh->appendFrom(*m_select);
     m_select->close();
-    if (!m_memoryOrder.isEmpty()) {
-        std::vector<int> columns;
-        for (const auto &[table, field] : m_memoryOrder) {
-            const auto found =
-                std::find_if(m_fields.begin(), m_fields.end(), [&](const fb::Column &c) {
-                    return c.relation.compare(table, Qt::CaseInsensitive) == 0 &&
-                           c.field.compare(field, Qt::CaseInsensitive) == 0;
-                });
-            if (found == m_fields.end())
-                throw fb::Error(QStringLiteral("%1: sıralama alanı %2.%3 okunmuyor.")
-                                    .arg(m_name, table, field));
-            columns.push_back(int(found - m_fields.begin()));
-        }
-        fresh->sortRows(columns);
-    }
+    if (!m_memoryOrder.isEmpty())
+        fresh->sortRows(memoryOrderColumns());
     fresh->squeeze();
     m_rows.swap(fresh);
     refilter();
@@ -261,8 +293,275 @@ void Dataset::open()
     emit currentRowChanged(m_current);
 }
 
+void Dataset::openIncrementally(int firstRows)
+{
+    if (isOpen())
+        return;
+    const bool ordered = !m_memoryOrder.isEmpty();
+    if (ordered && (m_indexedOrder.isEmpty() || firstRowsSql(1).isEmpty())) {
+        open();
+        emit fetchFinished();
+        return;
+    }
+    emit aboutToReset();
+    try {
+        stopFetching();
+        ensurePrepared();
+        // Into a new store, taken once the first rows are in: a failing read leaves the rows
+        // as they were, as open() does.
+        auto fresh = std::make_unique<ColumnStore>();
+        bool more = true;
+        if (ordered) {
+            // The first rows through the index that serves the order; the whole list by a
+            // plain scan, put in order in memory when it is complete.
+            fb::Statement first(database().connection(), firstRowsSql(std::max(firstRows, 1)));
+            bindParameters(first);
+            fresh->describe(first);
+            first.execute();
+            while (first.next())
+                fresh->appendFrom(first);
+            bindParameters(*m_select);
+            m_pending = std::make_unique<ColumnStore>();
+            m_pending->describe(*m_select);
+            m_select->execute();
+        } else {
+            bindParameters(*m_select);
+            fresh->describe(*m_select);
+            m_select->execute();
+            for (int row = 0; row < std::max(firstRows, 1) && (more = m_select->next()); ++row)
+                fresh->appendFrom(*m_select);
+            if (!more)
+                m_select->close();
+        }
+        m_rows.swap(fresh);
+        refilter();
+        m_fetching = more;
+    } catch (...) {
+        m_pending.reset();
+        if (m_select && m_select->hasOpenCursor())
+            m_select->close();
+        emit reset();
+        throw;
+    }
+    m_state = State::Browse;
+    m_current = recordCount() > 0 ? 0 : -1;
+    m_eof = m_bof = recordCount() == 0;
+    emit reset();
+    emit stateChanged();
+    emit currentRowChanged(m_current);
+    if (!m_fetching) {
+        finishFetching();
+        return;
+    }
+    if (!m_fetchTimer) {
+        m_fetchTimer = new QTimer(this);
+        m_fetchTimer->setInterval(0);
+        connect(m_fetchTimer, &QTimer::timeout, this, &Dataset::fetchSliceFromEventLoop);
+    }
+    m_fetchTimer->start();
+}
+
+void Dataset::fetchSliceFromEventLoop()
+{
+    try {
+        fetchSlice(std::numeric_limits<int>::max(), sliceNanoseconds);
+    } catch (const fb::Error &error) {
+        emit fetchFailed(error.displayText());
+    }
+}
+
+void Dataset::fetchSlice(int limit, qint64 budgetNs)
+{
+    if (!m_fetching)
+        return;
+    if (m_sorting) { // a reader that needs the rows waits for the order
+        takeSortedRows();
+        return;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    ColumnStore &target = m_pending ? *m_pending : *m_rows;
+    const int before = m_rows->rowCount();
+    bool more = true;
+    std::exception_ptr failure; // rows read before a failure are announced first
+    try {
+        for (int row = 0; row < limit; ++row) {
+            // The clock is read every 64 rows: a row takes about a microsecond.
+            if ((row & 63) == 63 && timer.nsecsElapsed() >= budgetNs)
+                break;
+            if (!(more = m_select->next()))
+                break;
+            target.appendFrom(*m_select);
+            if (!m_pending)
+                ++m_unannounced;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Announced before the fetch may end, so that fetchFinished comes after the last rows.
+    const int after = m_rows->rowCount();
+    if (after > before) {
+        if (m_filter) {
+            std::vector<int> shown;
+            for (int row = before; row < after; ++row)
+                if (m_filter(row))
+                    shown.push_back(row);
+            m_unannounced = 0;
+            if (!shown.empty()) {
+                const int first = int(m_visible.size());
+                const int last = first + int(shown.size()) - 1;
+                emit aboutToAppendRows(first, last);
+                m_visible.insert(m_visible.end(), shown.begin(), shown.end());
+                emit rowsAppended(first, last);
+            }
+        } else {
+            emit aboutToAppendRows(before, after - 1);
+            m_unannounced = 0;
+            emit rowsAppended(before, after - 1);
+        }
+        if (m_current < 0 && recordCount() > 0) {
+            m_current = 0;
+            m_eof = m_bof = false;
+            emit currentRowChanged(0);
+        }
+    }
+    if (failure) {
+        stopFetching();
+        std::rethrow_exception(failure);
+    }
+    if (!more) {
+        try {
+            m_select->close();
+            if (m_pending) {
+                startSorting();
+                return;
+            }
+        } catch (...) {
+            stopFetching();
+            throw;
+        }
+        finishFetching();
+    }
+}
+
+// Orders a complete scan on a thread of its own (memory only, no database), so that the window
+// keeps answering; the rows are taken on this thread when it is done.
+void Dataset::startSorting()
+{
+    const std::vector<int> columns = memoryOrderColumns();
+    if (m_fetchTimer)
+        m_fetchTimer->stop();
+    ColumnStore *rows = m_pending.get();
+    m_sorter.reset(QThread::create([rows, columns] { rows->sortRows(columns); }));
+    m_sorting = true;
+    connect(m_sorter.get(), &QThread::finished, this, [this, sorting = ++m_sortings] {
+        if (m_sorting && sorting == m_sortings)
+            takeSortedRows();
+    });
+    m_sorter->start();
+}
+
+void Dataset::takeSortedRows()
+{
+    m_sorter->wait();
+    m_sorter.reset();
+    m_sorting = false;
+    takeScannedRows();
+    finishFetching();
+}
+
+// The scan is complete: its rows, in order, replace the first rows. When the first rows are
+// the start of them, as they are unless the rows changed between the two reads, the rest is
+// announced as rows appended; otherwise readers see a reset, on the same row number.
+void Dataset::takeScannedRows()
+{
+    std::unique_ptr<ColumnStore> scanned = std::move(m_pending);
+    const int shown = m_rows->rowCount();
+    bool same = scanned->rowCount() >= shown;
+    for (int row = 0; same && row < shown; ++row)
+        for (int column = 0; same && column < fieldCount(); ++column)
+            same = scanned->value(row, column) == m_rows->value(row, column);
+    if (!same) {
+        emit aboutToReset();
+        const int row = m_current;
+        m_rows.swap(scanned);
+        refilter();
+        m_current = recordCount() == 0 ? -1 : std::clamp(row, 0, recordCount() - 1);
+        m_eof = m_bof = recordCount() == 0;
+        emit reset();
+        emit currentRowChanged(m_current);
+        return;
+    }
+    const int total = scanned->rowCount();
+    m_unannounced = m_filter ? 0 : total - shown;
+    m_rows.swap(scanned);
+    scanned.reset();
+    if (m_filter) {
+        std::vector<int> visible;
+        for (int row = shown; row < total; ++row)
+            if (m_filter(row))
+                visible.push_back(row);
+        if (!visible.empty()) {
+            const int first = int(m_visible.size());
+            const int last = first + int(visible.size()) - 1;
+            emit aboutToAppendRows(first, last);
+            m_visible.insert(m_visible.end(), visible.begin(), visible.end());
+            emit rowsAppended(first, last);
+        }
+    } else if (total > shown) {
+        emit aboutToAppendRows(shown, total - 1);
+        m_unannounced = 0;
+        emit rowsAppended(shown, total - 1);
+    }
+    if (m_current < 0 && recordCount() > 0) {
+        m_current = 0;
+        m_eof = m_bof = false;
+        emit currentRowChanged(0);
+    }
+}
+
+void Dataset::finishFetching()
+{
+    if (m_fetchTimer)
+        m_fetchTimer->stop();
+    m_fetching = false;
+    m_rows->squeeze();
+    emit fetchFinished();
+}
+
+void Dataset::fetchAll()
+{
+    while (m_fetching)
+        fetchSlice(std::numeric_limits<int>::max(), std::numeric_limits<qint64>::max());
+}
+
+// Leaves the fetch where it is: the timer stops and the cursor closes. No signal.
+void Dataset::stopFetching()
+{
+    m_unannounced = 0;
+    if (m_sorter) {
+        m_sorter->wait();
+        m_sorter.reset();
+    }
+    m_sorting = false;
+    ++m_sortings;
+    m_pending.reset();
+    if (!m_fetching)
+        return;
+    m_fetching = false;
+    if (m_fetchTimer)
+        m_fetchTimer->stop();
+    try {
+        if (m_select && m_select->hasOpenCursor())
+            m_select->close();
+    } catch (const fb::Error &) {
+        // The connection is going away; its handles go with it.
+    }
+}
+
 void Dataset::loadRows(const std::vector<fb::Column> &fields, const std::vector<QVariantList> &rows)
 {
+    stopFetching();
     if (isOpen())
         checkBrowse();
     auto fresh = std::make_unique<ColumnStore>();
@@ -291,6 +590,7 @@ void Dataset::loadRows(const std::vector<fb::Column> &fields, const std::vector<
 
 void Dataset::close()
 {
+    stopFetching();
     if (!isOpen())
         return;
     emit aboutToReset();
@@ -340,6 +640,7 @@ void Dataset::fullRefresh()
 
 qint64 Dataset::execSql()
 {
+    stopFetching();
     ensurePrepared();
     bindParameters(*m_select);
     m_select->execute();
@@ -353,7 +654,7 @@ int Dataset::recordCount() const
 {
     if (!isOpen())
         return 0;
-    return m_filter ? int(m_visible.size()) : m_rows->rowCount();
+    return m_filter ? int(m_visible.size()) : m_rows->rowCount() - m_unannounced;
 }
 
 int Dataset::storedRow(int row) const
@@ -391,6 +692,10 @@ void Dataset::first()
 void Dataset::next()
 {
     checkBrowse();
+    // At the last row read so far the next ones are read now, so a reader that walks the rows
+    // sees them all.
+    while (m_fetching && m_current + 1 >= recordCount())
+        fetchSlice(std::numeric_limits<int>::max(), sliceNanoseconds);
     if (m_current + 1 < recordCount()) {
         ++m_current;
         m_bof = false;
@@ -415,6 +720,7 @@ void Dataset::prior()
 void Dataset::last()
 {
     checkBrowse();
+    fetchAll();
     m_eof = m_bof = recordCount() == 0;
     if (recordCount() > 0 && m_current != recordCount() - 1) {
         m_current = recordCount() - 1;
@@ -427,6 +733,7 @@ bool Dataset::locate(const QString &field, const QVariant &wanted)
     const int column = fieldIndex(field);
     if (column < 0)
         throw fb::Error(QStringLiteral("%1: %2 alanı yok.").arg(m_name, field));
+    fetchAll();
     for (int row = 0; row < recordCount(); ++row) {
         const QVariant v = value(row, column);
         const bool same =
@@ -681,6 +988,7 @@ void Dataset::beginRow(int position)
         throw fb::Error(QStringLiteral("%1 açık değil.").arg(m_name));
     checkBrowse();
     ensureWriteStatements();
+    fetchAll(); // a row begun goes among every row of the list, not the ones read so far
     const int stored = position < recordCount() ? storedRow(position) : m_rows->rowCount();
     emit aboutToInsertRow(position);
     m_rows->insertRow(stored);

@@ -14,6 +14,8 @@
 
 class DataConnection;
 class Dataset;
+class QThread;
+class QTimer;
 
 // A field of a dataset's current row, read and written by name.
 class Field
@@ -93,10 +95,32 @@ public:
     // ascending with NULLs first: for lists whose ORDER BY would make the engine sort every
     // wide row through temporary files.
     void setMemoryOrder(const QList<QPair<QString, QString>> &columns) { m_memoryOrder = columns; }
+    // The ORDER BY, served by an index, that gives the rows in the memory order: an incremental
+    // open reads its first rows through it (SELECT FIRST n ... ORDER BY), a few pages, while
+    // the whole list is read by a plain scan and put in order in memory. Walking the index for
+    // every row would read a page per row: a card's movements lie all over the table.
+    void setIndexedOrder(const QString &orderBy) { m_indexedOrder = orderBy; }
     Dataset *master() const { return m_master; }
 
     void prepare();
     void open();
+    // Opens with the first `firstRows` rows and reads the rest from the event loop, in slices
+    // of about 20 ms, so that a window shows the first screen of a long list at once and stays
+    // answering while the rest arrives. Each slice is announced by aboutToAppendRows and
+    // rowsAppended (positions among the rows readers see, after the row filter), the end by
+    // fetchFinished, also when every row came with the first ones. Meanwhile navigation, the
+    // row filter and the item model work on the rows read so far; next() at the last of them
+    // reads on, last(), locate() and every write read the rest first. close(), reading again
+    // or destroying the dataset stops the fetch. A failure while reading on stops it too,
+    // keeps the rows read and is told by fetchFailed. A dataset ordered in memory
+    // (setMemoryOrder) shows the first rows read through its indexed order and announces the
+    // rest at once when the whole list is read and in order (reset instead, on the same row
+    // number, when the rows changed between the two reads); without an indexed order it opens
+    // whole.
+    void openIncrementally(int firstRows = 500);
+    bool isFetching() const { return m_fetching; }
+    // Reads the rows still to come now: for a reader that needs them all (an export, a report).
+    void fetchAll();
     void close();
     bool isOpen() const { return m_state != State::Inactive; }
     // Reads the rows again, staying on the same row number.
@@ -131,6 +155,8 @@ public:
     Field fieldByName(const QString &name);
     QVariant value(const QString &field) const;
     QVariant value(int row, int column) const;
+    // A number column's value at a row readers see, 0 for NULL, without a QVariant.
+    double number(int row, int column) const { return m_rows->number(storedRow(row), column); }
     void setValue(const QString &field, const QVariant &value);
     void setValue(int column, const QVariant &value);
     ColumnStore::Kind kind(int column) const { return m_rows->kind(column); }
@@ -172,6 +198,13 @@ signals:
     void rowChanged(int row);
     void currentRowChanged(int row);
     void stateChanged();
+    // Around rows read on after openIncrementally, at the end of the rows readers see.
+    void aboutToAppendRows(int first, int last);
+    void rowsAppended(int first, int last);
+    void fetchFinished();
+    // Reading on failed: the fetch stopped and the rows read so far stay. No exception leaves
+    // the event loop; the window layer shows the text.
+    void fetchFailed(const QString &text);
 
 private:
     friend class DataConnection;
@@ -182,6 +215,17 @@ private:
     void bindParameters(fb::Statement &statement);
     void read();
     void refilter();
+    // Reads up to `limit` rows (or for about `budgetNs`) from the open cursor into the store
+    // and announces those readers see; ends the fetch at the end of the rows.
+    void fetchSlice(int limit, qint64 budgetNs);
+    void fetchSliceFromEventLoop();
+    void finishFetching();
+    void stopFetching();
+    void takeScannedRows();
+    void startSorting();
+    void takeSortedRows();
+    std::vector<int> memoryOrderColumns() const;
+    QString firstRowsSql(int rows) const;
     int storedRow(int row) const;
     int requireCurrent() const;
     void setState(State state);
@@ -191,7 +235,11 @@ private:
     QVariant converted(int column, const QVariant &value) const;
     int keyColumn() const;
     void masterMoved();
-    void forgetDatabase() { m_database = nullptr; }
+    void forgetDatabase()
+    {
+        stopFetching();
+        m_database = nullptr;
+    }
 
     DataConnection *m_database; // Not owned.
     QString m_name;
@@ -210,6 +258,7 @@ private:
     int m_writeStatementsFor = -1;
 
     QList<QPair<QString, QString>> m_memoryOrder;
+    QString m_indexedOrder;
     QPointer<Dataset> m_master;
     bool m_followsMaster = true;
     QMetaObject::Connection m_masterMoved;
@@ -219,6 +268,14 @@ private:
     std::unique_ptr<ColumnStore> m_rows;
     RowFilter m_filter;
     std::vector<int> m_visible; // stored rows readers see, when a filter is set
+
+    QTimer *m_fetchTimer = nullptr; // reads the next slice while openIncrementally fetches
+    bool m_fetching = false;
+    int m_unannounced = 0;                  // stored rows read in a slice and not yet announced
+    std::unique_ptr<ColumnStore> m_pending; // a scan in memory order, not yet readers' rows
+    std::unique_ptr<QThread> m_sorter;      // orders m_pending once the scan is complete
+    bool m_sorting = false;
+    int m_sortings = 0; // tells a finished sort that was given up from the one awaited
 
     State m_state = State::Inactive;
     int m_current = -1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace fb {
 class Connection;
@@ -21,4 +22,8 @@ public:
     // Creates a new database file and every object of its kind; leaves `connection` open on it.
     static void createDatabase(fb::Connection &connection,
                                const fb::ConnectionParameters &parameters, Kind kind);
+    // Adds to a company database made by an earlier version the indexes its script has gained
+    // since (the order of the all-cards lists); returns the names added. Commits. A database
+    // that has them is left alone.
+    static QStringList addMissingIndexes(fb::Connection &connection);
 };

@@ -85,9 +85,13 @@ TFrm_DataModule::TFrm_DataModule(QObject *parent)
              "kart_id,kredi_karti.kart_aciklama,kredi_karti.kart_no,kredi_karti.kart_limiti")});
     Tbl_Kart_Rapor.setSelectSql(
         {QStringLiteral("select * from kredi_karti"), QStringLiteral("WHERE EK_KART_ID IS NULL")});
-    // The two all-cards lists sort in memory: their ORDER BY made the engine sort every wide
-    // row (every text at its full declared length) through temporary files, gigabytes for a
-    // million movements.
+    // The two all-cards lists are read by a plain scan and put in order in memory: an ORDER BY
+    // made the engine sort every wide row (every text at its full declared length) through
+    // temporary files, gigabytes for a million movements, and walking an index for every row
+    // reads a page per row. Their first screen comes through the index on (card, date) that
+    // serves the same order (Dataset::setIndexedOrder, openIncrementally): the joins are left
+    // joins driven by the movement (or spending) table, which keeps that index usable; the
+    // filter on active cards makes them inner in effect.
     Tbl_Kart_Hareketleri.setSelectSql(
         {QStringLiteral("select"),
          QStringLiteral("banka.banka_adi,"),
@@ -115,6 +119,8 @@ TFrm_DataModule::TFrm_DataModule(QObject *parent)
     Tbl_Kart_Hareketleri.setMemoryOrder(
         {{QStringLiteral("KREDI_KARTI"), QStringLiteral("ID")},
          {QStringLiteral("KREDI_KART_HAREKET"), QStringLiteral("TARIH")}});
+    Tbl_Kart_Hareketleri.setIndexedOrder(
+        QStringLiteral("order by kredi_kart_hareket.kart_id, kredi_kart_hareket.tarih"));
     Tbl_Harcamalar.setSelectSql(
         {QStringLiteral("select"), QStringLiteral("personel.personel_adi,"),
          QStringLiteral("kredi_karti.id,"), QStringLiteral("kredi_karti.kart_aciklama,"),
@@ -128,6 +134,8 @@ TFrm_DataModule::TFrm_DataModule(QObject *parent)
     Tbl_Harcamalar.setMemoryOrder({{QStringLiteral("KREDI_KARTI"), QStringLiteral("ID")},
                                    {QStringLiteral("KREDI_KART_HARCAMA"), QStringLiteral("TARIH")},
                                    {QStringLiteral("KREDI_KART_HARCAMA"), QStringLiteral("ID")}});
+    Tbl_Harcamalar.setIndexedOrder(QStringLiteral(
+        "order by kredi_kart_harcama.kart_id, kredi_kart_harcama.tarih, kredi_kart_harcama.id"));
     Tbl_Harcamalar.setMaster(&Tbl_Kredi_Karti);
     Tbl_Kalan_Taksit.setSelectSql(
         {QStringLiteral("select * from kredi_kart_harcama"), QStringLiteral("WHERE KART_ID=:ID")});

@@ -711,6 +711,9 @@ void TFRMANAFORM::excelleAktar(BandedGrid &grid)
     if (fileName.isEmpty())
         return;
     m_lastExportFile = fileName;
+    // Every row of the view goes out: a list still reading on reads the rest first.
+    if (Dataset *rows = grid.dataset())
+        rows->fetchAll();
     // Shown only when the export takes longer than a moment; its "İptal" leaves no file.
     QProgressDialog progress(QStringLiteral("Liste Excel dosyasına aktarılıyor..."),
                              QStringLiteral("İptal"), 0, std::max(1, grid.rowCount()), this);

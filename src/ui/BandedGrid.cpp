@@ -867,8 +867,15 @@ void BandedGrid::setDataSource(DataSource &source, std::vector<GridColumn> colum
     // turn of the event loop, once for a whole burst of them.
     QObject::connect(d->m_model, &QAbstractItemModel::modelReset, this,
                      [this] { d->measureColumns(); });
+    // Rows arriving while the dataset reads on are not measured slice by slice: the widths
+    // come from the first rows and are measured once more when the last row is in.
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        QObject::connect(d->m_model, signal, this, [this] { d->measureColumnsLater(); });
+        QObject::connect(d->m_model, signal, this, [this] {
+            if (!d->m_source->dataset().isFetching())
+                d->measureColumnsLater();
+        });
+    QObject::connect(&source.dataset(), &Dataset::fetchFinished, this,
+                     [this] { d->measureColumnsLater(); });
     QObject::connect(d->m_model, &QAbstractItemModel::dataChanged, this,
                      [this] { d->measureColumnsLater(); });
     d->updateBandWidths();

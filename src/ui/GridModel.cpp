@@ -28,31 +28,57 @@ GridModel::GridModel(DataSource &source, std::vector<GridColumn> columns, QObjec
     connect(&source, &QAbstractItemModel::modelReset, this, [this] {
         resolveFields();
         buildOrder();
-        m_totalsValid = false;
+        m_totalsRows = -1;
         endResetModel();
         emit totalsChanged();
     });
-    connect(&source, &QAbstractItemModel::rowsInserted, this,
+    // Announced before the source's rows change, so that views see the count grow only
+    // between the two signals.
+    connect(&source, &QAbstractItemModel::rowsAboutToBeInserted, this,
             [this](const QModelIndex &, int first, int last) {
                 if (m_order.empty() && m_sortColumn < 0) {
+                    // Rows added below every row in view leave the totals above them as they
+                    // are: they are carried on over the new rows at the next use.
+                    if (first < rowCount())
+                        m_totalsRows = -1;
                     beginInsertRows({}, first, last);
-                    endInsertRows();
                 } else {
-                    // A row begun in a sorted view stays at its end until the next sort.
-                    for (int &row : m_order)
-                        if (row >= first)
-                            row += last - first + 1;
+                    // A row begun in a sorted view, and rows arriving while the dataset reads
+                    // on, stay at its end until the next sort.
                     const int end = int(m_order.size());
                     beginInsertRows({}, end, end + last - first);
+                }
+            });
+    connect(&source, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) {
+                if (!(m_order.empty() && m_sortColumn < 0)) {
+                    const bool appended = size_t(first) >= m_inverse.size();
+                    if (!appended)
+                        for (int &row : m_order)
+                            if (row >= first)
+                                row += last - first + 1;
+                    const int end = int(m_order.size());
                     for (int row = first; row <= last; ++row)
                         m_order.push_back(row);
-                    m_inverse.assign(m_order.size(), 0);
-                    for (size_t view = 0; view < m_order.size(); ++view)
-                        m_inverse[size_t(m_order[view])] = int(view);
-                    endInsertRows();
+                    if (appended) {
+                        m_inverse.resize(m_order.size());
+                        for (int view = end; view < int(m_order.size()); ++view)
+                            m_inverse[size_t(m_order[size_t(view)])] = view;
+                    } else {
+                        m_inverse.assign(m_order.size(), 0);
+                        for (size_t view = 0; view < m_order.size(); ++view)
+                            m_inverse[size_t(m_order[view])] = int(view);
+                    }
                 }
-                invalidate();
+                endInsertRows();
+                emit totalsChanged();
             });
+    // A sort made while the rows were arriving covered the rows read then; the rest joined at
+    // the end. Once every row is in, the view is sorted again, once.
+    connect(&source.dataset(), &Dataset::fetchFinished, this, [this] {
+        if (m_sortColumn >= 0)
+            sort(m_sortColumn, m_sortOrder);
+    });
     connect(&source, &QAbstractItemModel::rowsRemoved, this,
             [this](const QModelIndex &, int first, int last) {
                 if (m_order.empty() && m_sortColumn < 0) {
@@ -132,7 +158,7 @@ int GridModel::viewRow(int datasetRow) const
 
 void GridModel::invalidate()
 {
-    m_totalsValid = false;
+    m_totalsRows = -1;
     emit totalsChanged();
 }
 
@@ -142,7 +168,7 @@ void GridModel::sort(int column, Qt::SortOrder order)
     m_sortColumn = column;
     m_sortOrder = order;
     buildOrder();
-    m_totalsValid = false;
+    m_totalsRows = -1;
     endResetModel();
     emit totalsChanged();
 }
@@ -237,33 +263,38 @@ void GridModel::buildOrder()
 
 double GridModel::number(int datasetRow, int fieldColumn) const
 {
-    return fieldColumn < 0 ? 0.0 : dataset().value(datasetRow, fieldColumn).toDouble();
+    return fieldColumn < 0 ? 0.0 : dataset().number(datasetRow, fieldColumn);
 }
 
+// Carries the totals on from the rows they cover (none after a change) to every row in view.
 void GridModel::ensureTotals() const
 {
-    if (m_totalsValid)
-        return;
-    m_totalsValid = true;
     const int rows = rowCount();
-    m_sums.assign(m_columns.size(), 0.0);
-    m_balances.assign(m_columns.size(), {});
+    if (m_totalsRows == rows)
+        return;
+    const int start = std::max(m_totalsRows, 0);
+    if (start == 0) {
+        m_sums.assign(m_columns.size(), 0.0);
+        m_balances.assign(m_columns.size(), {});
+    }
+    m_totalsRows = rows;
     for (size_t column = 0; column < m_columns.size(); ++column) {
         const GridColumn &declared = m_columns[column];
         if (declared.isRunningBalance()) {
             std::vector<double> &balance = m_balances[column];
             balance.resize(size_t(rows));
-            double total = 0.0;
-            for (int view = 0; view < rows; ++view) {
+            double total = m_sums[column];
+            for (int view = start; view < rows; ++view) {
                 const int row = datasetRow(view);
                 total += number(row, m_plus[column]) - number(row, m_minus[column]);
                 balance[size_t(view)] = total;
             }
             m_sums[column] = total;
         } else if (declared.footer == GridColumn::Footer::Sum && m_fields[column] >= 0) {
-            double total = 0.0;
-            for (int row = 0; row < rows; ++row)
-                total += number(row, m_fields[column]);
+            // A sum does not depend on the order: dataset rows are read in their own order.
+            double total = m_sums[column];
+            for (int view = start; view < rows; ++view)
+                total += number(datasetRow(view), m_fields[column]);
             m_sums[column] = total;
         }
     }

@@ -12,7 +12,10 @@ class Dataset;
 // The model a banded grid shows: one row per row the dataset's readers see (its row filter
 // already applied), in the view's own order, and one column per declared column. Sorting
 // orders an index of dataset rows, never the dataset. Footer values and running balances are
-// computed in one linear pass on first use after a change, never per paint.
+// computed in one linear pass on first use after a change, never per paint; rows that arrive
+// at the end of the view while the dataset reads on only carry them on over the new rows.
+// A sort made while rows arrive orders the rows read so far, the later ones join at the end,
+// and the whole view is sorted again once the last row is in.
 class GridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -78,7 +81,7 @@ private:
     std::vector<int> m_order;   // view row -> dataset row; empty while unsorted
     std::vector<int> m_inverse; // dataset row -> view row; empty while unsorted
 
-    mutable bool m_totalsValid = false;
+    mutable int m_totalsRows = -1; // view rows the totals cover; -1 after a change
     mutable std::vector<std::vector<double>> m_balances; // per grid column, per view row
     mutable std::vector<double> m_sums;                  // per grid column
 };

@@ -44,10 +44,19 @@ private slots:
     void valuesAreConvertedOrRefused();
     void storedKeyCannotBeChanged();
     void modelFollowsInsertsAndRemovesCorrectly();
+    void incrementalOpenGivesTheRowsOfAWholeOpen_data();
+    void incrementalOpenGivesTheRowsOfAWholeOpen();
+    void filterAppliesToRowsReadLater();
+    void readersWalkingTheRowsReadThemAll();
+    void stoppingAFetch_data();
+    void stoppingAFetch();
+    void rowsChangedBetweenTheTwoReadsEndInAReset();
 
 private:
     void addCard(qint64 id, const QString &description, qint64 mainCard = 0);
     void addSpending(qint64 card, double amount);
+    void manySpendings(int count);
+    static QStringList rowTexts(const Dataset &dataset);
 
     std::unique_ptr<TestFolder> m_folder;
     fb::ConnectionParameters m_parameters;
@@ -583,6 +592,243 @@ void TestDataset::modelFollowsInsertsAndRemovesCorrectly()
     QVERIFY(!model.setData(model.index(0, cards.fieldIndex("KART_LIMITI")), "çok"));
     QCOMPARE(failed.count(), 1);
     cards.cancel();
+}
+
+// Spendings (and through the trigger their movements) on cards 1 to 3, card 3 passive; many
+// share a card and a date, so that ties show whether both ways of reading keep the same order.
+void TestDataset::manySpendings(int count)
+{
+    for (int id = 1; id <= 3; ++id)
+        addCard(id, QString("KART %1").arg(id));
+    fb::Connection &db = m_module->Database.connection();
+    db.execute("UPDATE KREDI_KARTI SET AKTIF = 0 WHERE ID = 3");
+    db.execute(QString("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+                       "INSERT INTO KREDI_KART_HARCAMA (ID, KART_ID, ASIL_KART_ID, TARIH, VALOR, "
+                       "HARCAMA, NEVI, ACIKLAMA) VALUES (GEN_ID(GEN_KREDI_KART_HARCAMA_ID, 1), "
+                       "MOD(:I * 7, 3) + 1, MOD(:I * 7, 3) + 1, DATEADD(MOD(:I * 13, 97) DAY TO "
+                       "DATE '2023-01-01'), DATE '2023-02-01', MOD(:I, 50) + 0.25, "
+                       "TRIM(IIF(MOD(:I, 4) = 0, 'GIDA', 'YAKIT')), 'HARCAMA ' || :I); I = I + 1; "
+                       "END END")
+                   .arg(count));
+    m_module->Database.commitRetaining();
+}
+
+QStringList TestDataset::rowTexts(const Dataset &dataset)
+{
+    QStringList rows;
+    for (int row = 0; row < dataset.recordCount(); ++row) {
+        QStringList values;
+        for (int column = 0; column < dataset.fieldCount(); ++column)
+            values << dataset.value(row, column).toString();
+        rows << values.join('|');
+    }
+    return rows;
+}
+
+void TestDataset::incrementalOpenGivesTheRowsOfAWholeOpen_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::newRow("all movements") << "Tbl_Kart_Hareketleri";
+    QTest::newRow("all spendings") << "Tbl_Harcamalar";
+}
+
+void TestDataset::incrementalOpenGivesTheRowsOfAWholeOpen()
+{
+    QFETCH(QString, list);
+    manySpendings(3000);
+    auto *dataset = m_module->findChild<Dataset *>(list);
+    auto *model = m_module->findChild<DataSource *>("Ds_" + list.mid(4));
+    QVERIFY(dataset && model);
+    dataset->open();
+    const QStringList whole = rowTexts(*dataset);
+    QCOMPARE(whole.size(), 2000); // the passive card's third is left out
+    dataset->close();
+
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy appended(dataset, &Dataset::rowsAppended);
+    QSignalSpy finished(dataset, &Dataset::fetchFinished);
+    dataset->openIncrementally(40);
+    QCOMPARE(dataset->recordCount(), 40);
+    QCOMPARE(model->rowCount(), 40);
+    QVERIFY(dataset->isFetching());
+    QCOMPARE(dataset->currentRow(), 0);
+    QVERIFY(finished.wait(20000));
+    QVERIFY(!dataset->isFetching());
+    QCOMPARE(finished.size(), 1);
+    // The slices follow each other without gap or overlap up to the last row.
+    int next = 40;
+    for (const QList<QVariant> &slice : appended) {
+        QCOMPARE(slice.at(0).toInt(), next);
+        next = slice.at(1).toInt() + 1;
+    }
+    QCOMPARE(next, 2000);
+    QCOMPARE(model->rowCount(), 2000);
+    QCOMPARE(rowTexts(*dataset), whole);
+}
+
+void TestDataset::filterAppliesToRowsReadLater()
+{
+    manySpendings(3000);
+    Dataset &list = m_module->Tbl_Kart_Hareketleri;
+    list.open();
+    const int card = list.fieldIndex("ID");
+    const int category = list.fieldIndex("NEVI");
+    QCOMPARE(list.fieldInfo(card).relation, QString("KREDI_KARTI"));
+    const auto onCardTwoForFood = [&list, card, category](int row) {
+        return list.storedValue(row, card).toInt() == 2 &&
+               list.storedValue(row, category).toString() == "GIDA";
+    };
+    list.setRowFilter(onCardTwoForFood);
+    const QStringList whole = rowTexts(list);
+    QCOMPARE(whole.size(), 250);
+    list.close();
+    list.clearRowFilter();
+
+    QSignalSpy finished(&list, &Dataset::fetchFinished);
+    list.openIncrementally(40);
+    list.setRowFilter(onCardTwoForFood); // set while only the first rows are in
+    QVERIFY(list.recordCount() < 40);
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(rowTexts(list), whole);
+    QCOMPARE(list.storedRowCount(), 2000);
+}
+
+void TestDataset::readersWalkingTheRowsReadThemAll()
+{
+    manySpendings(3000);
+    Dataset &list = m_module->Tbl_Harcamalar;
+    list.openIncrementally(10);
+    int walked = 0;
+    for (list.first(); !list.eof(); list.next())
+        ++walked;
+    QCOMPARE(walked, 2000);
+    QVERIFY(!list.isFetching());
+
+    // last() and locate() see the rows still to come.
+    list.close();
+    list.openIncrementally(10);
+    list.last();
+    QCOMPARE(list.currentRow(), 1999);
+    list.close();
+    list.openIncrementally(10);
+    QVERIFY(list.locate("ACIKLAMA", "HARCAMA 2998")); // on card 1: read among the last
+    QVERIFY(!list.isFetching());
+}
+
+void TestDataset::stoppingAFetch_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("ordered"); // first rows through the index, the rest by a scan
+    for (const bool ordered : {false, true}) {
+        const QString kind = ordered ? " (ordered in memory)" : " (in the statement's order)";
+        const QList<QPair<QString, QString>> cases{
+            {"closed", "close"},
+            {"opened again whole", "open"},
+            {"opened again incrementally", "incremental"},
+            {"statement replaced", "statement"},
+            {"connection closed", "connection"},
+            {"dataset destroyed", "destroy"},
+        };
+        for (const auto &[name, how] : cases)
+            QTest::newRow(qPrintable(name + kind)) << how << ordered;
+    }
+}
+
+// However a fetch is left, nothing of it arrives afterwards and the connection stays usable.
+void TestDataset::stoppingAFetch()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, ordered);
+    manySpendings(3000);
+    auto list = std::make_unique<Dataset>(m_module->Database, "Tbl_Liste");
+    list->setSelectSql(m_module->Tbl_Kart_Hareketleri.selectSql());
+    if (ordered) {
+        list->setMemoryOrder({{"KREDI_KARTI", "ID"}, {"KREDI_KART_HAREKET", "TARIH"}});
+        list->setIndexedOrder("order by kredi_kart_hareket.kart_id, kredi_kart_hareket.tarih");
+    }
+    DataSource model(*list);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    list->openIncrementally(10);
+    QVERIFY(list->isFetching());
+    QSignalSpy appended(list.get(), &Dataset::rowsAppended);
+    QSignalSpy finished(list.get(), &Dataset::fetchFinished);
+
+    int expected = 0;
+    if (how == "close") {
+        list->close();
+    } else if (how == "open") {
+        list->close();
+        list->open();
+        expected = 2000;
+    } else if (how == "incremental") {
+        list->close();
+        list->openIncrementally(10);
+        QVERIFY(finished.wait(20000));
+        expected = 2000;
+    } else if (how == "statement") {
+        list->setMemoryOrder({});
+        list->setIndexedOrder({});
+        list->setSelectSql({"select * from kredi_karti"});
+        list->open();
+        expected = 3;
+    } else if (how == "connection") {
+        m_module->Database.close();
+    } else if (how == "destroy") {
+        list.reset();
+    }
+    // Turns of the event loop in which a fetch left running would read on.
+    for (int turn = 0; turn < 20; ++turn)
+        QCoreApplication::processEvents();
+    if (list) {
+        QVERIFY(!list->isFetching());
+        QCOMPARE(list->recordCount(), expected);
+        QCOMPARE(model.rowCount(), expected);
+        if (how != "incremental")
+            QCOMPARE(finished.size(), 0);
+    }
+    if (how == "incremental")
+        QCOMPARE(finished.size(), 1);
+    else
+        QVERIFY(appended.isEmpty());
+
+    // The connection answers as before.
+    if (!m_module->Database.isOpen())
+        m_module->Database.open();
+    QCOMPARE(m_module->Database.connection()
+                 .selectValue("SELECT COUNT(*) FROM KREDI_KART_HARCAMA")
+                 .toInt(),
+             3000);
+}
+
+// The first screen of an ordered list comes from the index, the rest from a scan. A row stored
+// by another user between the two reads that sorts among the first rows makes the list start
+// again with every row, not append after rows that are no longer its first ones.
+void TestDataset::rowsChangedBetweenTheTwoReadsEndInAReset()
+{
+    manySpendings(300);
+    Dataset &list = m_module->Tbl_Kart_Hareketleri;
+    QSignalSpy finished(&list, &Dataset::fetchFinished);
+    QSignalSpy appended(&list, &Dataset::rowsAppended);
+    QSignalSpy reset(&list, &Dataset::reset);
+    list.openIncrementally(5);
+    QCOMPARE(list.recordCount(), 5);
+    {
+        fb::Connection other;
+        other.open(m_parameters);
+        other.execute("INSERT INTO KREDI_KART_HAREKET (KART_ID, TARIH, ACIKLAMA, HARCAMA, ODEME) "
+                      "VALUES (1, DATE '2000-01-01', 'EN ESKİ', 1, 0)");
+        other.close();
+    }
+    reset.clear();
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(reset.size(), 1);
+    QVERIFY(appended.isEmpty());
+    QCOMPARE(list.recordCount(), 201);
+    QCOMPARE(list.value(0, list.fieldIndex("ACIKLAMA")).toString(), QString("EN ESKİ"));
+    const QStringList incremental = rowTexts(list);
+    list.close();
+    list.open();
+    QCOMPARE(incremental, rowTexts(list));
 }
 
 QTEST_GUILESS_MAIN(TestDataset)

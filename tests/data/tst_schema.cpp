@@ -1,3 +1,4 @@
+#include "data/Schema.h"
 #include "data/fb/Connection.h"
 #include "data/fb/Runtime.h"
 #include "data/fb/Statement.h"
@@ -32,6 +33,7 @@ private slots:
     void rowWithOnlyAnIdPosts();
     void templateHoldsTheInstalmentCounterAndNothingElse();
     void yearlyInstalmentsPerCard();
+    void earlierCompaniesGainTheListIndexes();
 
 private:
     qint64 addCard(qint64 mainCard = 0, double limit = 0, int active = 1);
@@ -380,6 +382,17 @@ void TestSchema::yearlyInstalmentsPerCard()
     QCOMPARE(yearly.value("ORAN").toDouble(), 0.0);
 
     QVERIFY2(!yearly.next(), "a passive card was listed");
+}
+
+// A company made before the all-cards lists read their order from an index gets the indexes
+// when it is opened, once.
+void TestSchema::earlierCompaniesGainTheListIndexes()
+{
+    QCOMPARE(Schema::addMissingIndexes(*m_db), QStringList()); // the script has them
+    m_db->executeScript("DROP INDEX IX_HAREKET_KART_TARIH; DROP INDEX IX_HARCAMA_KART_TARIH;");
+    QCOMPARE(Schema::addMissingIndexes(*m_db),
+             QStringList({"IX_HAREKET_KART_TARIH", "IX_HARCAMA_KART_TARIH"}));
+    QCOMPARE(Schema::addMissingIndexes(*m_db), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestSchema)

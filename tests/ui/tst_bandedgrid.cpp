@@ -8,10 +8,12 @@
 #include "ui/Editors.h"
 #include "ui/GridModel.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <memory>
@@ -50,6 +52,7 @@ private slots:
     void editableGridKeyboard();
     void textCheckColumnTicksOnlyTrue();
     void columnsFitTheirContent();
+    void rowsReadOnJoinTheViewAndItsTotals();
 
 private:
     void addMovement(const QDate &date, const QString &text, double spending, double payment,
@@ -594,6 +597,60 @@ void TestBandedGrid::columnsFitTheirContent()
     m_grid->resize(needed - 40, 250);
     QTRY_VERIFY(m_grid->horizontalScrollBar()->isVisible());
     QCOMPARE(width(kind), fitted);
+}
+
+// A list opened incrementally: the view, its footer count, sums and running balance grow with
+// the rows as they arrive, and a sort asked for meanwhile covers every row in the end.
+void TestBandedGrid::rowsReadOnJoinTheViewAndItsTotals()
+{
+    m_module->Database.connection().execute(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 3000) DO BEGIN "
+        "INSERT INTO KREDI_KART_HAREKET (TARIH, ACIKLAMA, NEVI, HARCAMA, ODEME) VALUES "
+        "(DATE '2023-01-01', 'HAREKET ' || :I, 'GIDA', MOD(:I * 37, 1000) + 0.5, "
+        "IIF(MOD(:I, 10) = 0, 100, 0)); I = I + 1; END END");
+    m_grid = std::make_unique<BandedGrid>();
+    m_grid->setDataSource(*m_source, movementColumns());
+    m_grid->setColumnsFitContent(true);
+    m_grid->resize(700, 300);
+    m_grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_grid.get()));
+
+    QAbstractItemModelTester tester(m_grid->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy finished(m_movements.get(), &Dataset::fetchFinished);
+    m_movements->openIncrementally(25);
+    QCOMPARE(m_grid->rowCount(), 25);
+    QCOMPARE(m_grid->footerText(0), QString("Kayıt : 25"));
+    const int spending = m_grid->columnOf("HARCAMA");
+    const int balance = m_grid->columnOf("Bakiye");
+    // Before the rest arrives the totals cover the rows in view.
+    double firstRows = 0;
+    for (int row = 0; row < 25; ++row)
+        firstRows += m_movements->value(row, m_movements->fieldIndex("HARCAMA")).toDouble() -
+                     m_movements->value(row, m_movements->fieldIndex("ODEME")).toDouble();
+    QCOMPARE(m_grid->model()->runningBalance(24, balance), firstRows);
+    QVERIFY(finished.wait(20000));
+
+    QCOMPARE(m_grid->rowCount(), 3000);
+    QCOMPARE(m_grid->footerText(0), QString("Kayıt : 3.000"));
+    fb::Connection &db = m_module->Database.connection();
+    const double spent = db.selectValue("SELECT SUM(HARCAMA) FROM KREDI_KART_HAREKET").toDouble();
+    const double paid = db.selectValue("SELECT SUM(ODEME) FROM KREDI_KART_HAREKET").toDouble();
+    GridModel &model = *m_grid->model();
+    QCOMPARE(model.footerValue(spending).toDouble(), spent);
+    QCOMPARE(model.runningBalance(2999, balance), spent - paid);
+
+    // Sorted while the rows arrive: in the end every row is in the sort.
+    m_movements->close();
+    m_movements->openIncrementally(25);
+    m_grid->sortByColumn(spending, Qt::DescendingOrder);
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(m_grid->rowCount(), 3000);
+    for (int row = 1; row < model.rowCount(); ++row)
+        QVERIFY2(model.index(row - 1, spending).data(Qt::EditRole).toDouble() >=
+                     model.index(row, spending).data(Qt::EditRole).toDouble(),
+                 qPrintable(QString("row %1").arg(row)));
+    QCOMPARE(model.runningBalance(2999, balance), spent - paid);
 }
 
 QTEST_MAIN(TestBandedGrid)

@@ -174,6 +174,9 @@ CREATE INDEX IX_HAREKET_TARIH ON KREDI_KART_HAREKET (TARIH);
 -- The movement triggers find a source row's movement by these two.
 CREATE INDEX IX_HAREKET_HARCAMA_ID ON KREDI_KART_HAREKET (HARCAMA_ID);
 CREATE INDEX IX_HAREKET_ODEME_ID ON KREDI_KART_HAREKET (ODEME_ID);
+-- The all-cards lists read their rows in their order straight from these two, with no sort.
+CREATE INDEX IX_HAREKET_KART_TARIH ON KREDI_KART_HAREKET (KART_ID, TARIH);
+CREATE INDEX IX_HARCAMA_KART_TARIH ON KREDI_KART_HARCAMA (KART_ID, TARIH, ID);
 
 /* ---------------------------------------------------------------------
    Triggers

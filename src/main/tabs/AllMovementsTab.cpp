@@ -23,5 +23,6 @@ void AllMovementsTab::shown()
 {
     Dataset &movements = m_context.company().Tbl_Kart_Hareketleri;
     movements.close();
-    movements.open();
+    // The first screen of rows at once, the rest while the window answers.
+    movements.openIncrementally();
 }

@@ -23,5 +23,6 @@ void AllSpendingsTab::shown()
 {
     Dataset &spendings = m_context.company().Tbl_Harcamalar;
     spendings.close();
-    spendings.open();
+    // The first screen of rows at once, the rest while the window answers.
+    spendings.openIncrementally();
 }

@@ -1,10 +1,12 @@
 #include "MainWindowTab.h"
 
 #include "data/Columns.h"
+#include "data/DataSource.h"
 #include "data/TFrm_DataModule.h"
 #include "ui/ActionGuard.h"
 #include "ui/AppContext.h"
 #include "ui/BandedGrid.h"
+#include "ui/Messages.h"
 
 #include <QApplication>
 
@@ -33,6 +35,9 @@ BandedGrid *MainWindowTab::exportGrid() const
 BandedGrid *MainWindowTab::makeGrid(ListKind list, DataSource &source)
 {
     m_grid = new BandedGrid(this);
+    // A list reading on in the background reports a failure of its own.
+    connect(&source.dataset(), &Dataset::fetchFailed, this,
+            [this](const QString &text) { Messages::error(this, text); });
     m_grid->setObjectName(QStringLiteral("Grid_%1").arg(ListDefinitions::of(list).name));
     ListDefinitions::apply(*m_grid, source, list);
     return m_grid;
