@@ -2,8 +2,9 @@
 // creating it to a shown window with the card list, the first card's lists and its totals, and
 // the time of a selected-card change (date lines, period, spending list, distribution, totals)
 // for every active card in turn, --tekrar times over. After each change the statements it needs
-// (the spending list and the distribution for the period, the card's totals) run bare through
-// the client library on the same connection; prints the ratio of the changes' time to theirs.
+// (the spending list and the distribution for the period, the card's totals, the payment
+// list) run bare through the client library on the same connection; prints the ratio of the
+// changes' time to theirs.
 // Asserts nothing.
 //
 //   pelvora-bench-mainwindow [--hareket N] [--kart N] [--klasor DIR] [--tekrar N]
@@ -68,7 +69,8 @@ int main(int argc, char *argv[])
         Dataset &cards = dm.Tbl_Kredi_Karti;
         // The statements a card change needs, run bare on the same connection right after each
         // change: the same texts and parameters the lists ran, prepared once as the datasets
-        // keep theirs, every row fetched. The card totals are Tbl_Kart_Bakiye's statement.
+        // keep theirs, every row fetched. The card totals are Tbl_Kart_Bakiye's statement; the
+        // payment list follows the card by itself with the statement it last ran.
         struct Bare
         {
             Dataset *dataset;
@@ -76,7 +78,8 @@ int main(int argc, char *argv[])
             QStringList sql;
         };
         std::vector<Bare> statements;
-        for (Dataset *dataset : {&dm.Tbl_Kart_Harcama, &dm.Tbl_Kart_Dagilim, &dm.Tbl_Kart_Bakiye})
+        for (Dataset *dataset :
+             {&dm.Tbl_Kart_Harcama, &dm.Tbl_Kart_Dagilim, &dm.Tbl_Kart_Bakiye, &dm.Tbl_Kart_Odeme})
             statements.push_back({dataset, nullptr, {}});
         const auto runBare = [&](const QVariant &card) {
             for (Bare &bare : statements) {

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemDelegate>
 #include <QEvent>
+#include <QHash>
 #include <QHeaderView>
 #include <QPointer>
 #include <QStyle>
@@ -49,15 +50,24 @@ int contentWidth(const QTableView &view, int column, int besideCaption)
     const QFontMetrics viewMetrics(view.font());
     QModelIndex widest;
     int widestText = -1;
+    // Lists repeat their texts (categories, movement types, dates): each distinct text in the
+    // view's font is shaped once.
+    QHash<QString, int> advances;
     for (int sample = 0; sample < measured; ++sample) {
         const int row =
             measured == rows ? sample : int(qint64(sample) * (rows - 1) / (measured - 1));
         const QModelIndex index = model->index(row, column, view.rootIndex());
         const QString text = index.data(Qt::DisplayRole).toString();
         const QVariant font = index.data(Qt::FontRole);
-        const int advance = font.isValid()
-                                ? QFontMetrics(font.value<QFont>()).horizontalAdvance(text)
-                                : viewMetrics.horizontalAdvance(text);
+        int advance = 0;
+        if (font.isValid()) {
+            advance = QFontMetrics(font.value<QFont>()).horizontalAdvance(text);
+        } else {
+            auto known = advances.constFind(text);
+            if (known == advances.constEnd())
+                known = advances.insert(text, viewMetrics.horizontalAdvance(text));
+            advance = *known;
+        }
         if (advance > widestText) {
             widestText = advance;
             widest = index;
