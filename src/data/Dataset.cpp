@@ -274,6 +274,17 @@ void Dataset::refilter()
             m_visible.push_back(row);
 }
 
+// The rows are in: browse from the first, and tell the readers.
+void Dataset::becomeOpen()
+{
+    m_state = State::Browse;
+    m_current = recordCount() > 0 ? 0 : -1;
+    m_eof = m_bof = recordCount() == 0;
+    emit reset();
+    emit stateChanged();
+    emit currentRowChanged(m_current);
+}
+
 void Dataset::open()
 {
     if (isOpen())
@@ -285,12 +296,7 @@ void Dataset::open()
         emit reset();
         throw;
     }
-    m_state = State::Browse;
-    m_current = recordCount() > 0 ? 0 : -1;
-    m_eof = m_bof = recordCount() == 0;
-    emit reset();
-    emit stateChanged();
-    emit currentRowChanged(m_current);
+    becomeOpen();
 }
 
 void Dataset::openIncrementally(int firstRows)
@@ -343,12 +349,7 @@ void Dataset::openIncrementally(int firstRows)
         emit reset();
         throw;
     }
-    m_state = State::Browse;
-    m_current = recordCount() > 0 ? 0 : -1;
-    m_eof = m_bof = recordCount() == 0;
-    emit reset();
-    emit stateChanged();
-    emit currentRowChanged(m_current);
+    becomeOpen();
     if (!m_fetching) {
         finishFetching();
         return;
@@ -580,12 +581,7 @@ void Dataset::loadRows(const std::vector<fb::Column> &fields, const std::vector<
     m_rows.swap(fresh);
     m_original.clear();
     refilter();
-    m_state = State::Browse;
-    m_current = recordCount() > 0 ? 0 : -1;
-    m_eof = m_bof = recordCount() == 0;
-    emit reset();
-    emit stateChanged();
-    emit currentRowChanged(m_current);
+    becomeOpen();
 }
 
 void Dataset::close()

@@ -215,6 +215,7 @@ private:
     void bindParameters(fb::Statement &statement);
     void read();
     void refilter();
+    void becomeOpen();
     // Reads up to `limit` rows (or for about `budgetNs`) from the open cursor into the store
     // and announces those readers see; ends the fetch at the end of the rows.
     void fetchSlice(int limit, qint64 budgetNs);

@@ -56,19 +56,61 @@ GridColumn coloured(const QString &caption, const QString &field, const QColor &
             .footerColor = colour};
 }
 
-// The running balance of the movement lists: spendings minus payments from the first row of
-// the view down; the dataset's own balance stays in a hidden column.
-std::vector<GridColumn> balanceColumns()
+// The movement lists: the date, its month and year, the card's own columns where the list holds
+// every card, the movement's details, its amounts and the running balance: spendings minus
+// payments from the first row of the view down.
+std::vector<GridColumn> movementColumns(const std::vector<GridColumn> &cardColumns,
+                                        const std::vector<GridColumn> &detailColumns)
 {
-    return {
-        {.caption = QStringLiteral("Bakiye"),
-         .band = Band::Right,
-         .alignment = Qt::AlignRight,
-         .pattern = amount,
-         .color = green,
-         .balancePlus = Column::Harcama,
-         .balanceMinus = Column::Odeme},
+    std::vector<GridColumn> columns{
+        date(QStringLiteral("Tarih"), Column::Tarih, Band::Left, true),
+        date(QStringLiteral("Ay"), Column::Ay, Band::Left),
+        date(QStringLiteral("Yıl"), Column::Yil, Band::Left),
     };
+    columns.insert(columns.end(), cardColumns.begin(), cardColumns.end());
+    for (GridColumn column : {
+             text(QStringLiteral("Açıklama"), Column::Aciklama),
+             remainingDebt(),
+             text(QStringLiteral("Hareket Tipi"), Column::HareketTipi),
+             text(QStringLiteral("Nevi"), Column::Nevi),
+         })
+        columns.push_back(column);
+    columns.insert(columns.end(), detailColumns.begin(), detailColumns.end());
+    columns.push_back(coloured(QStringLiteral("Harcama"), Column::Harcama, red, amount));
+    columns.push_back(coloured(QStringLiteral("Ödeme"), Column::Odeme, blue, QString()));
+    columns.push_back({.caption = QStringLiteral("Bakiye"),
+                       .band = Band::Right,
+                       .alignment = Qt::AlignRight,
+                       .pattern = amount,
+                       .color = green,
+                       .balancePlus = Column::Harcama,
+                       .balanceMinus = Column::Odeme});
+    return columns;
+}
+
+// The spending lists: the dates, the card's own columns where the list holds every card, the
+// spending's details and its amount.
+std::vector<GridColumn> spendingColumns(const std::vector<GridColumn> &cardColumns)
+{
+    std::vector<GridColumn> columns{
+        date(QStringLiteral("İşlem Tarihi"), Column::Tarih, Band::Left, true),
+        date(QStringLiteral("Valor"), Column::Valor, Band::Left),
+    };
+    columns.insert(columns.end(), cardColumns.begin(), cardColumns.end());
+    for (GridColumn column : {
+             text(QStringLiteral("Açıklama"), Column::Aciklama),
+             remainingDebt(),
+             text(QStringLiteral("Hareket Tipi"), Column::HareketTipi),
+             text(QStringLiteral("Nevi"), Column::Nevi),
+             text(QStringLiteral("Saat"), Column::Saat),
+             text(QStringLiteral("İş Yeri No"), Column::IsYeriNo),
+             text(QStringLiteral("Terminal No"), Column::TerminalNo),
+             text(QStringLiteral("Onay No"), Column::OnayNo),
+             text(QStringLiteral("Harcamayı Yapan Personel"), Column::PersonelAdi),
+             coloured(QStringLiteral("İşlem Tutarı"), Column::Harcama, red, amount),
+         })
+        columns.push_back(column);
+    return columns;
 }
 
 ListDefinition harcama()
@@ -77,21 +119,7 @@ ListDefinition harcama()
         .kind = ListKind::Harcama,
         .name = QStringLiteral("harcama"),
         .caption = QStringLiteral("Harcama Listesi"),
-        .columns =
-            {
-                date(QStringLiteral("İşlem Tarihi"), Column::Tarih, Band::Left, true),
-                date(QStringLiteral("Valor"), Column::Valor, Band::Left),
-                text(QStringLiteral("Açıklama"), Column::Aciklama),
-                remainingDebt(),
-                text(QStringLiteral("Hareket Tipi"), Column::HareketTipi),
-                text(QStringLiteral("Nevi"), Column::Nevi),
-                text(QStringLiteral("Saat"), Column::Saat),
-                text(QStringLiteral("İş Yeri No"), Column::IsYeriNo),
-                text(QStringLiteral("Terminal No"), Column::TerminalNo),
-                text(QStringLiteral("Onay No"), Column::OnayNo),
-                text(QStringLiteral("Harcamayı Yapan Personel"), Column::PersonelAdi),
-                coloured(QStringLiteral("İşlem Tutarı"), Column::Harcama, red, amount),
-            },
+        .columns = spendingColumns({}),
         .evenRowColor = QColor(251, 238, 227),
     };
 }
@@ -121,19 +149,8 @@ ListDefinition odeme()
 
 ListDefinition kartHareket()
 {
-    std::vector<GridColumn> columns{
-        date(QStringLiteral("Tarih"), Column::Tarih, Band::Left, true),
-        date(QStringLiteral("Ay"), Column::Ay, Band::Left),
-        date(QStringLiteral("Yıl"), Column::Yil, Band::Left),
-        text(QStringLiteral("Açıklama"), Column::Aciklama),
-        remainingDebt(),
-        text(QStringLiteral("Hareket Tipi"), Column::HareketTipi),
-        text(QStringLiteral("Nevi"), Column::Nevi),
-        coloured(QStringLiteral("Harcama"), Column::Harcama, red, amount),
-        coloured(QStringLiteral("Ödeme"), Column::Odeme, blue, QString()),
-    };
-    for (GridColumn &column : balanceColumns())
-        columns.push_back(column);
+    std::vector<GridColumn> columns = movementColumns({}, {});
+    // The dataset's own balance, not shown.
     columns.push_back({.caption = QStringLiteral("Bakiye"),
                        .field = Column::Bakiye,
                        .band = Band::Right,
@@ -287,29 +304,20 @@ ListDefinition kartToplam()
 
 ListDefinition hareketler()
 {
-    std::vector<GridColumn> columns{
-        date(QStringLiteral("Tarih"), Column::Tarih, Band::Left, true),
-        date(QStringLiteral("Ay"), Column::Ay, Band::Left),
-        date(QStringLiteral("Yıl"), Column::Yil, Band::Left),
-        text(QStringLiteral("Kredi Kart Açıklama"), Column::KartAciklama),
-        text(QStringLiteral("Kredi Kartı No"), Column::KartNo),
-        text(QStringLiteral("Kreid Kart Sahibi"), Column::KartSahibi),
-        text(QStringLiteral("Açıklama"), Column::Aciklama),
-        remainingDebt(),
-        text(QStringLiteral("Hareket Tipi"), Column::HareketTipi),
-        text(QStringLiteral("Nevi"), Column::Nevi),
-        text(QStringLiteral("Ödemenin Yapıldığı Banka"), Column::BankaAdi),
-        text(QStringLiteral("Harcamayı Yapan Personel"), Column::PersonelAdi),
-        coloured(QStringLiteral("Harcama"), Column::Harcama, red, amount),
-        coloured(QStringLiteral("Ödeme"), Column::Odeme, blue, QString()),
-    };
-    for (GridColumn &column : balanceColumns())
-        columns.push_back(column);
     return {
         .kind = ListKind::Hareketler,
         .name = QStringLiteral("hareketler"),
         .caption = QStringLiteral("Kart Hareketleri Tümü"),
-        .columns = columns,
+        .columns = movementColumns(
+            {
+                text(QStringLiteral("Kredi Kart Açıklama"), Column::KartAciklama),
+                text(QStringLiteral("Kredi Kartı No"), Column::KartNo),
+                text(QStringLiteral("Kreid Kart Sahibi"), Column::KartSahibi),
+            },
+            {
+                text(QStringLiteral("Ödemenin Yapıldığı Banka"), Column::BankaAdi),
+                text(QStringLiteral("Harcamayı Yapan Personel"), Column::PersonelAdi),
+            }),
         .evenRowColor = QColor(234, 244, 234),
     };
 }
@@ -320,24 +328,11 @@ ListDefinition harcamalar()
         .kind = ListKind::Harcamalar,
         .name = QStringLiteral("harcamalar"),
         .caption = QStringLiteral("Kart Harcamaları Tümü"),
-        .columns =
-            {
-                date(QStringLiteral("İşlem Tarihi"), Column::Tarih, Band::Left, true),
-                date(QStringLiteral("Valor"), Column::Valor, Band::Left),
-                text(QStringLiteral("Kredi Kartı Açıklama"), Column::KartAciklama),
-                text(QStringLiteral("Kredi Kartı No"), Column::KartNo),
-                text(QStringLiteral("Kart Sahibi"), Column::KartSahibi),
-                text(QStringLiteral("Açıklama"), Column::Aciklama),
-                remainingDebt(),
-                text(QStringLiteral("Hareket Tipi"), Column::HareketTipi),
-                text(QStringLiteral("Nevi"), Column::Nevi),
-                text(QStringLiteral("Saat"), Column::Saat),
-                text(QStringLiteral("İş Yeri No"), Column::IsYeriNo),
-                text(QStringLiteral("Terminal No"), Column::TerminalNo),
-                text(QStringLiteral("Onay No"), Column::OnayNo),
-                text(QStringLiteral("Harcamayı Yapan Personel"), Column::PersonelAdi),
-                coloured(QStringLiteral("İşlem Tutarı"), Column::Harcama, red, amount),
-            },
+        .columns = spendingColumns({
+            text(QStringLiteral("Kredi Kartı Açıklama"), Column::KartAciklama),
+            text(QStringLiteral("Kredi Kartı No"), Column::KartNo),
+            text(QStringLiteral("Kart Sahibi"), Column::KartSahibi),
+        }),
     };
 }
 
