@@ -8,8 +8,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+#include <algorithm>
 
 QString benchCompany(const QString &folder, qint64 movements, int cards)
 {
@@ -62,4 +64,29 @@ QString BenchOptions::company(const QCommandLineParser &parser) const
 int BenchOptions::repeatCount(const QCommandLineParser &parser) const
 {
     return qMax(1, parser.value(repeats).toInt());
+}
+
+double milliseconds(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.empty()      ? 0
+           : values.size() % 2 ? values[middle]
+                               : (values[middle - 1] + values[middle]) / 2;
+}
+
+double peakMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
 }

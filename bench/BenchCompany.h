@@ -3,6 +3,9 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QString>
+#include <vector>
+
+class QElapsedTimer;
 
 // The benchmark company: a company database with the given number of movements made by the
 // demo generator, created once in `folder` and reused by later runs. Returns its path.
@@ -22,3 +25,10 @@ struct BenchOptions
     QString company(const QCommandLineParser &parser) const;
     int repeatCount(const QCommandLineParser &parser) const;
 };
+
+// The time a timer has run, in milliseconds.
+double milliseconds(const QElapsedTimer &timer);
+// The median of some measurements.
+double median(std::vector<double> values);
+// The peak resident memory of this process, in MB, as the kernel counts it (VmHWM).
+double peakMegabytes();

@@ -10,6 +10,7 @@
 #include "data/TFrm_DataModule.h"
 #include "data/fb/Error.h"
 #include "data/fb/Runtime.h"
+#include "main/ListDefinitions.h"
 #include "reports/GridExport.h"
 #include "ui/GridModel.h"
 
@@ -28,61 +29,9 @@ namespace {
 using Band = GridColumn::Band;
 using Footer = GridColumn::Footer;
 
-// The columns of the all-movements list: seventeen, in its three bands.
-std::vector<GridColumn> movementColumns()
-{
-    return {
-        {.caption = QStringLiteral("Tarih"),
-         .field = QStringLiteral("TARIH"),
-         .band = Band::Left,
-         .pattern = QStringLiteral("dd.mm.yyyy"),
-         .footer = Footer::Count,
-         .footerPattern = QStringLiteral("Kayıt : ,0"),
-         .footerBold = true},
-        {.caption = QStringLiteral("Yıl"), .field = QStringLiteral("YIL"), .band = Band::Left},
-        {.caption = QStringLiteral("Ay"), .field = QStringLiteral("AY"), .band = Band::Left},
-        {.caption = QStringLiteral("Kart No"), .field = QStringLiteral("ID")},
-        {.caption = QStringLiteral("Kredi Kartı Açıklama"),
-         .field = QStringLiteral("KART_ACIKLAMA")},
-        {.caption = QStringLiteral("Kart Sahibi"), .field = QStringLiteral("KART_SAHIBI")},
-        {.caption = QStringLiteral("Kart Numarası"), .field = QStringLiteral("KART_NO")},
-        {.caption = QStringLiteral("Hareket Tipi"), .field = QStringLiteral("HAREKET_TIPI")},
-        {.caption = QStringLiteral("Açıklama"), .field = QStringLiteral("ACIKLAMA")},
-        {.caption = QStringLiteral("Nevi"), .field = QStringLiteral("NEVI")},
-        {.caption = QStringLiteral("Kalan Borç Taksit"),
-         .field = QStringLiteral("KALAN_BORC_TAKSIT")},
-        {.caption = QStringLiteral("Banka"), .field = QStringLiteral("BANKA_ADI")},
-        {.caption = QStringLiteral("Personel"), .field = QStringLiteral("PERSONEL_ADI")},
-        {.caption = QStringLiteral("Harcama"),
-         .field = QStringLiteral("HARCAMA"),
-         .band = Band::Right,
-         .pattern = QStringLiteral(",0.00"),
-         .footer = Footer::Sum,
-         .footerBold = true},
-        {.caption = QStringLiteral("Ödeme"),
-         .field = QStringLiteral("ODEME"),
-         .band = Band::Right,
-         .pattern = QStringLiteral(",0.00"),
-         .footer = Footer::Sum,
-         .footerBold = true},
-        {.caption = QStringLiteral("Bakiye"),
-         .band = Band::Right,
-         .balancePlus = QStringLiteral("HARCAMA"),
-         .balanceMinus = QStringLiteral("ODEME")},
-        {.caption = QStringLiteral("Gizli"), .field = QStringLiteral("ID"), .visible = false},
-    };
-}
-
 double seconds(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e9;
-}
-
-long peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
 }
 
 // Rows of every worksheet together, and the worksheets.
@@ -131,12 +80,12 @@ int main(int argc, char *argv[])
         timer.start();
         dm.Tbl_Kart_Hareketleri.open();
         const double read = seconds(timer);
-        GridModel model(dm.Ds_Kart_Hareketleri, movementColumns());
+        GridModel model(dm.Ds_Kart_Hareketleri, ListDefinitions::of(ListKind::Hareketler).columns);
         const int rows = model.rowCount();
         out << QStringLiteral("Satır: %1, okuma: %2 sn, bellek: %3 MB\n")
                    .arg(rows)
                    .arg(read, 0, 'f', 2)
-                   .arg(peakMegabytes());
+                   .arg(peakMegabytes(), 0, 'f', 1);
         out.flush();
 
         QTemporaryDir folder;
@@ -154,7 +103,7 @@ int main(int argc, char *argv[])
                        .arg(best, 0, 'f', 2)
                        .arg(qint64(rows / best))
                        .arg(QFileInfo(file).size() / 1048576.0, 0, 'f', 1)
-                       .arg(peakMegabytes());
+                       .arg(peakMegabytes(), 0, 'f', 1);
             out.flush();
         }
 

@@ -16,6 +16,7 @@
 #include "data/fb/Error.h"
 #include "data/fb/Runtime.h"
 #include "data/fb/Statement.h"
+#include "main/ListDefinitions.h"
 #include "ui/BandedGrid.h"
 #include "ui/GridModel.h"
 
@@ -33,80 +34,6 @@ namespace {
 
 using Band = GridColumn::Band;
 using Footer = GridColumn::Footer;
-
-double milliseconds(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-double peakMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
-}
-
-std::vector<GridColumn> movementColumns()
-{
-    const auto middle = [](const char *caption, const char *field) {
-        return GridColumn{.caption = QString::fromUtf8(caption),
-                          .field = QString::fromLatin1(field)};
-    };
-    return {
-        {.caption = QStringLiteral("Tarih"),
-         .field = QStringLiteral("TARIH"),
-         .band = Band::Left,
-         .footer = Footer::Count,
-         .footerBold = true},
-        {.caption = QStringLiteral("Ay"), .field = QStringLiteral("AY"), .band = Band::Left},
-        {.caption = QStringLiteral("Yıl"), .field = QStringLiteral("YIL"), .band = Band::Left},
-        middle("Kredi Kart Açıklama", "KART_ACIKLAMA"),
-        middle("Kredi Kartı No", "KART_NO"),
-        middle("Kreid Kart Sahibi", "KART_SAHIBI"),
-        middle("Açıklama", "ACIKLAMA"),
-        {.caption = QStringLiteral("Kalan Borç/Taksit"),
-         .field = QStringLiteral("KALAN_BORC_TAKSIT"),
-         .alignment = Qt::AlignRight},
-        middle("Hareket Tipi", "HAREKET_TIPI"),
-        middle("Nevi", "NEVI"),
-        middle("Ödemenin Yapıldığı Banka", "BANKA_ADI"),
-        middle("Harcamayı Yapan Personel", "PERSONEL_ADI"),
-        {.caption = QStringLiteral("Harcama"),
-         .field = QStringLiteral("HARCAMA"),
-         .band = Band::Right,
-         .alignment = Qt::AlignRight,
-         .pattern = QStringLiteral("#,##0.00"),
-         .color = Qt::red,
-         .footer = Footer::Sum,
-         .footerBold = true,
-         .footerColor = Qt::red},
-        {.caption = QStringLiteral("Ödeme"),
-         .field = QStringLiteral("ODEME"),
-         .band = Band::Right,
-         .alignment = Qt::AlignRight,
-         .color = Qt::blue,
-         .footer = Footer::Sum,
-         .footerBold = true,
-         .footerColor = Qt::blue},
-        {.caption = QStringLiteral("Bakiye"),
-         .band = Band::Right,
-         .alignment = Qt::AlignRight,
-         .color = Qt::darkGreen,
-         .balancePlus = QStringLiteral("HARCAMA"),
-         .balanceMinus = QStringLiteral("ODEME")},
-    };
-}
 
 } // namespace
 
@@ -132,7 +59,8 @@ int main(int argc, char *argv[])
 
         fb::Statement bare(module.Database.connection(), list.selectSql().join(QLatin1Char('\n')));
         BandedGrid grid;
-        grid.setDataSource(module.Ds_Kart_Hareketleri, movementColumns());
+        grid.setDataSource(module.Ds_Kart_Hareketleri,
+                           ListDefinitions::of(ListKind::Hareketler).columns);
         grid.setColumnsFitContent(true);
         grid.resize(1400, 800);
         grid.show();
@@ -178,7 +106,8 @@ int main(int argc, char *argv[])
             whole.push_back(milliseconds(timer));
         }
 
-        GridModel bareModel(module.Ds_Kart_Hareketleri, movementColumns());
+        GridModel bareModel(module.Ds_Kart_Hareketleri,
+                            ListDefinitions::of(ListKind::Hareketler).columns);
         const int text = grid.columnOf(QStringLiteral("ACIKLAMA"));
         const int balance = grid.columnOf(QStringLiteral("Bakiye"));
         std::vector<double> keystroke, modelSort, totals, gridSort;
