@@ -1,5 +1,6 @@
 #include "CliList.h"
 
+#include "CliArguments.h"
 #include "data/Columns.h"
 #include "data/CompanyQueries.h"
 #include "data/ConnectionSettings.h"
@@ -93,12 +94,8 @@ std::optional<Arguments> parse(const QStringList &arguments, QTextStream &out, Q
     const QCommandLineOption date(QStringLiteral("tarih"),
                                   QStringLiteral("Hesaplama günü (varsayılan: bugün)."),
                                   QStringLiteral("GG.AA.YYYY"));
-    const QCommandLineOption user(QStringLiteral("baglanti-kullanici"),
-                                  QStringLiteral("Veri tabanı bağlantı kullanıcısı."),
-                                  QStringLiteral("AD"));
-    const QCommandLineOption password(QStringLiteral("baglanti-sifre"),
-                                      QStringLiteral("Veri tabanı bağlantı şifresi."),
-                                      QStringLiteral("ŞİFRE"));
+    const QCommandLineOption user = CliArguments::connectionUser();
+    const QCommandLineOption password = CliArguments::connectionPassword();
     parser.addOptions({company, list, output, card, from, to, year, date, user, password});
 
     exitCode = 2;
@@ -116,21 +113,14 @@ std::optional<Arguments> parse(const QStringList &arguments, QTextStream &out, Q
                        .arg(parser.value(option));
         return parsed;
     };
-    // The arguments after "liste": the command's name stands where a parser expects a program.
-    if (!parser.parse(arguments.mid(1))) {
-        const QStringList unknown = parser.unknownOptionNames();
-        return refuse(unknown.isEmpty()
-                          ? QStringLiteral("Seçenekler okunamadı: bir seçeneğin değeri eksik.")
-                          : QStringLiteral("Bilinmeyen seçenek: --%1")
-                                .arg(unknown.join(QStringLiteral(", --"))));
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        out << parser.helpText();
+    bool help = false;
+    const QString problem = CliArguments::parse(parser, arguments, out, help);
+    if (help) {
         exitCode = 0;
         return std::nullopt;
     }
-    if (parser.positionalArguments().size() != 1)
-        return refuse(QStringLiteral("Veri klasörü belirtilmedi."));
+    if (!problem.isEmpty())
+        return refuse(problem);
 
     Arguments result;
     result.folder = parser.positionalArguments().constFirst();

@@ -1,5 +1,6 @@
 #include "CliStatements.h"
 
+#include "CliArguments.h"
 #include "data/ConnectionSettings.h"
 #include "data/DataFolder.h"
 #include "data/Formats.h"
@@ -67,12 +68,8 @@ std::optional<Arguments> parse(const QStringList &arguments, bool withMode, cons
         QStringLiteral("bicim"),
         QStringLiteral("Çıktı biçimi: metin, csv veya json (varsayılan metin)."),
         QStringLiteral("BİÇİM"), QStringLiteral("metin"));
-    const QCommandLineOption user(QStringLiteral("baglanti-kullanici"),
-                                  QStringLiteral("Veri tabanı bağlantı kullanıcısı."),
-                                  QStringLiteral("AD"));
-    const QCommandLineOption password(QStringLiteral("baglanti-sifre"),
-                                      QStringLiteral("Veri tabanı bağlantı şifresi."),
-                                      QStringLiteral("ŞİFRE"));
+    const QCommandLineOption user = CliArguments::connectionUser();
+    const QCommandLineOption password = CliArguments::connectionPassword();
     parser.addOptions({company, date, format, user, password});
     if (withMode)
         parser.addOption(mainOnly);
@@ -82,20 +79,14 @@ std::optional<Arguments> parse(const QStringList &arguments, bool withMode, cons
         err << message << '\n' << usage << '\n';
         return std::nullopt;
     };
-    if (!parser.parse(arguments.mid(1))) {
-        const QStringList unknown = parser.unknownOptionNames();
-        return refuse(unknown.isEmpty()
-                          ? QStringLiteral("Seçenekler okunamadı: bir seçeneğin değeri eksik.")
-                          : QStringLiteral("Bilinmeyen seçenek: --%1")
-                                .arg(unknown.join(QStringLiteral(", --"))));
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        out << parser.helpText();
+    bool help = false;
+    const QString problem = CliArguments::parse(parser, arguments, out, help);
+    if (help) {
         exitCode = 0;
         return std::nullopt;
     }
-    if (parser.positionalArguments().size() != 1)
-        return refuse(QStringLiteral("Veri klasörü belirtilmedi."));
+    if (!problem.isEmpty())
+        return refuse(problem);
     if (parser.value(company).trimmed().isEmpty())
         return refuse(QStringLiteral("--firma ile firma kodu verilmelidir."));
 
