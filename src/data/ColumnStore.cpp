@@ -13,6 +13,217 @@
 #include <string_view>
 #include <unordered_map>
 
+namespace {
+
+// Values kept in fixed-size chunks. Appending never moves what is stored, so a column read row
+// by row never holds itself twice while it grows, and the spare room is at most one chunk. The
+// first chunk grows gradually, so a list of a few rows stays small. Every chunk but the last is
+// full, which keeps a value's place a shift and a mask away.
+template<typename T> class ChunkedArray
+{
+public:
+    static constexpr int Shift = 16;
+    static constexpr size_t ChunkSize = size_t(1) << Shift;
+    static constexpr size_t Mask = ChunkSize - 1;
+
+    size_t size() const { return m_size; }
+    T &operator[](size_t index) { return m_chunks[index >> Shift][index & Mask]; }
+    const T &operator[](size_t index) const { return m_chunks[index >> Shift][index & Mask]; }
+
+    void push_back(T value)
+    {
+        if ((m_size & Mask) == 0) {
+            m_chunks.emplace_back();
+            if (m_chunks.size() > 1)
+                m_chunks.back().reserve(ChunkSize);
+        }
+        std::vector<T> &chunk = m_chunks.back();
+        if (chunk.size() == chunk.capacity())
+            chunk.reserve(std::min(ChunkSize, std::max<size_t>(16, chunk.capacity() * 2)));
+        chunk.push_back(std::move(value));
+        ++m_size;
+    }
+    void pop_back()
+    {
+        m_chunks.back().pop_back();
+        --m_size;
+        if (m_chunks.back().empty())
+            m_chunks.pop_back();
+    }
+    // Moves the values from `index` on one place up, carrying each chunk's last value into the
+    // next chunk.
+    void insert(size_t index, T value)
+    {
+        push_back(T());
+        for (size_t c = m_chunks.size() - 1;; --c) {
+            std::vector<T> &chunk = m_chunks[c];
+            const bool first = c == (index >> Shift);
+            const size_t start = first ? (index & Mask) : 0;
+            std::move_backward(chunk.begin() + ptrdiff_t(start), chunk.end() - 1, chunk.end());
+            if (first) {
+                chunk[start] = std::move(value);
+                return;
+            }
+            chunk[0] = std::move(m_chunks[c - 1].back());
+        }
+    }
+    void erase(size_t index)
+    {
+        size_t c = index >> Shift;
+        std::vector<T> &chunk = m_chunks[c];
+        std::move(chunk.begin() + ptrdiff_t((index & Mask) + 1), chunk.end(),
+                  chunk.begin() + ptrdiff_t(index & Mask));
+        for (++c; c < m_chunks.size(); ++c) {
+            m_chunks[c - 1].back() = std::move(m_chunks[c].front());
+            std::move(m_chunks[c].begin() + 1, m_chunks[c].end(), m_chunks[c].begin());
+        }
+        pop_back();
+    }
+    // Rearranges the values: new value i is old value order[i].
+    void permute(const std::vector<int> &order)
+    {
+        ChunkedArray result;
+        for (const int index : order)
+            result.push_back(std::move((*this)[size_t(index)]));
+        swap(result);
+    }
+    void swap(ChunkedArray &other)
+    {
+        m_chunks.swap(other.m_chunks);
+        std::swap(m_size, other.m_size);
+    }
+    void clear()
+    {
+        m_chunks = {};
+        m_size = 0;
+    }
+    // Gives back the spare room of the last chunk: copies at most one chunk.
+    void squeeze()
+    {
+        if (!m_chunks.empty())
+            m_chunks.back().shrink_to_fit();
+        m_chunks.shrink_to_fit();
+    }
+    qint64 memoryUsage() const
+    {
+        qint64 bytes = qint64(m_chunks.capacity() * sizeof(std::vector<T>));
+        for (const std::vector<T> &chunk : m_chunks)
+            bytes += qint64(chunk.capacity() * sizeof(T));
+        return bytes;
+    }
+
+private:
+    std::vector<std::vector<T>> m_chunks;
+    size_t m_size = 0;
+};
+
+// One bit per value, in chunked 64-bit words.
+class ChunkedBits
+{
+public:
+    size_t size() const { return m_size; }
+    bool operator[](size_t index) const { return (m_words[index >> 6] >> (index & 63)) & 1U; }
+    void set(size_t index, bool value)
+    {
+        quint64 &word = m_words[index >> 6];
+        const quint64 bit = quint64(1) << (index & 63);
+        word = value ? (word | bit) : (word & ~bit);
+    }
+    void push_back(bool value)
+    {
+        if ((m_size & 63) == 0)
+            m_words.push_back(0);
+        set(m_size++, value);
+    }
+    void insert(size_t index, bool value)
+    {
+        push_back(false);
+        for (size_t i = m_size - 1; i > index; --i)
+            set(i, (*this)[i - 1]);
+        set(index, value);
+    }
+    void erase(size_t index)
+    {
+        for (size_t i = index; i + 1 < m_size; ++i)
+            set(i, (*this)[i + 1]);
+        --m_size;
+        if ((m_size & 63) == 0)
+            m_words.pop_back();
+        else
+            set(m_size, false);
+    }
+    void permute(const std::vector<int> &order)
+    {
+        ChunkedBits result;
+        for (const int index : order)
+            result.push_back((*this)[size_t(index)]);
+        std::swap(m_words, result.m_words);
+        std::swap(m_size, result.m_size);
+    }
+    void clear()
+    {
+        m_words.clear();
+        m_size = 0;
+    }
+    void squeeze() { m_words.squeeze(); }
+    qint64 memoryUsage() const { return m_words.memoryUsage(); }
+
+private:
+    ChunkedArray<quint64> m_words;
+    size_t m_size = 0;
+};
+
+// UTF-8 texts one after another in chunks of a megabyte; a text never straddles two chunks (one
+// longer than a chunk gets a chunk of its own). A text's place is its chunk number shifted
+// above its offset within the chunk.
+class TextBuffer
+{
+public:
+    static constexpr int Shift = 20;
+    static constexpr size_t ChunkSize = size_t(1) << Shift;
+
+    quint64 store(std::string_view text)
+    {
+        if (text.empty())
+            return 0;
+        if (m_chunks.empty() || m_chunks.back().size() + text.size() > ChunkSize) {
+            m_chunks.emplace_back();
+            if (m_chunks.size() > 1 || text.size() > ChunkSize)
+                m_chunks.back().reserve(std::max(ChunkSize, text.size()));
+        }
+        std::vector<char> &chunk = m_chunks.back();
+        if (chunk.size() + text.size() > chunk.capacity())
+            chunk.reserve(std::min(ChunkSize, std::max({size_t(256), chunk.capacity() * 2,
+                                                        chunk.size() + text.size()})));
+        const quint64 place = (quint64(m_chunks.size() - 1) << Shift) | chunk.size();
+        chunk.insert(chunk.end(), text.begin(), text.end());
+        return place;
+    }
+    const char *data(quint64 place) const
+    {
+        return m_chunks[size_t(place >> Shift)].data() + (place & (ChunkSize - 1));
+    }
+    void clear() { m_chunks = {}; }
+    void squeeze()
+    {
+        if (!m_chunks.empty())
+            m_chunks.back().shrink_to_fit();
+        m_chunks.shrink_to_fit();
+    }
+    qint64 memoryUsage() const
+    {
+        qint64 bytes = qint64(m_chunks.capacity() * sizeof(std::vector<char>));
+        for (const std::vector<char> &chunk : m_chunks)
+            bytes += qint64(chunk.capacity());
+        return bytes;
+    }
+
+private:
+    std::vector<std::vector<char>> m_chunks;
+};
+
+} // namespace
+
 // One column: typed values plus a null mask.
 class ColumnStore::Column
 {
@@ -44,29 +255,11 @@ public:
     }
 
 protected:
-    template<typename T>
-    static void permuteVector(std::vector<T> &values, const std::vector<int> &order)
-    {
-        std::vector<T> result;
-        result.reserve(values.size());
-        for (const int row : order)
-            result.push_back(values[size_t(row)]);
-        values.swap(result);
-    }
-    void permuteNulls(const std::vector<int> &order)
-    {
-        std::vector<bool> result;
-        result.reserve(m_null.size());
-        for (const int row : order)
-            result.push_back(m_null[size_t(row)]);
-        m_null.swap(result);
-    }
-
     Kind m_kind;
-    std::vector<bool> m_null;
+    ChunkedBits m_null;
 };
 
-// A column whose values live in one vector beside the null mask: the storage operations
+// A column whose values live in one chunked array beside the null mask: the storage operations
 // are the same whatever the value type.
 template<typename T> class ColumnStore::ValueColumn : public ColumnStore::Column
 {
@@ -75,44 +268,48 @@ public:
 
     void insertNull(int row) override
     {
-        m_null.insert(m_null.begin() + row, true);
-        m_values.insert(m_values.begin() + row, T());
+        m_null.insert(size_t(row), true);
+        m_values.insert(size_t(row), T());
     }
     void remove(int row) override
     {
-        m_null.erase(m_null.begin() + row);
-        m_values.erase(m_values.begin() + row);
+        m_null.erase(size_t(row));
+        m_values.erase(size_t(row));
     }
-    qint64 memoryUsage() const override
-    {
-        return qint64(m_values.capacity() * sizeof(T) + m_null.capacity() / 8);
-    }
+    qint64 memoryUsage() const override { return m_values.memoryUsage() + m_null.memoryUsage(); }
     void clear() override
     {
-        m_values = {};
-        m_null = {};
+        m_values.clear();
+        m_null.clear();
     }
     void permute(const std::vector<int> &order) override
     {
-        permuteVector(m_values, order);
-        permuteNulls(order);
+        m_values.permute(order);
+        m_null.permute(order);
     }
     void squeeze() override
     {
-        m_values.shrink_to_fit();
-        m_null.shrink_to_fit();
+        m_values.squeeze();
+        m_null.squeeze();
     }
 
 protected:
-    std::vector<T> m_values;
+    ChunkedArray<T> m_values;
 };
 
-// Integers, dates (Julian days), times (ms) and booleans.
-class ColumnStore::IntegerColumn : public ValueColumn<qint64>
+// Integers, dates (Julian days), times (ms), timestamps (ms since Julian day 0) and booleans,
+// each in the narrowest type its values fit: 32 bits for dates, times and INTEGER/SMALLINT
+// columns, 8 for booleans, 64 only for BIGINT and timestamps.
+template<typename S> class ColumnStore::IntegerColumn : public ValueColumn<S>
 {
+    using Base = ValueColumn<S>;
+    using Base::m_kind;
+    using Base::m_null;
+    using Base::m_values;
+
 public:
     IntegerColumn(Kind kind, bool wide)
-        : ValueColumn(kind)
+        : Base(kind)
         , m_wide(wide)
     {}
 
@@ -142,7 +339,7 @@ public:
                 number = statement.integerValue(column);
             }
         }
-        m_values.push_back(number);
+        m_values.push_back(stored(number));
     }
     QVariant value(int row) const override
     {
@@ -151,7 +348,7 @@ public:
         const qint64 number = m_values[size_t(row)];
         switch (m_kind) {
         case Kind::Date:
-            return QDate::fromJulianDay(number);
+            return number == InvalidDate ? QDate() : QDate::fromJulianDay(number);
         case Kind::Time:
             return QTime::fromMSecsSinceStartOfDay(int(number));
         case Kind::Timestamp:
@@ -165,7 +362,7 @@ public:
     }
     void set(int row, const QVariant &value) override
     {
-        m_null[size_t(row)] = value.isNull();
+        m_null.set(size_t(row), value.isNull());
         qint64 number = 0;
         if (!value.isNull()) {
             switch (m_kind) {
@@ -188,12 +385,23 @@ public:
                 number = value.toLongLong();
             }
         }
-        m_values[size_t(row)] = number;
+        m_values[size_t(row)] = stored(number);
     }
     bool hasSortNumber() const override { return true; }
     double sortNumber(int row) const override { return double(m_values[size_t(row)]); }
 
 private:
+    // A date outside the range kept (an invalid QDate among them) reads back as an invalid date.
+    static constexpr S InvalidDate = std::numeric_limits<S>::min();
+
+    S stored(qint64 number) const
+    {
+        if (m_kind == Kind::Date &&
+            (number <= qint64(InvalidDate) || number > qint64(std::numeric_limits<S>::max())))
+            return InvalidDate;
+        return S(number);
+    }
+
     bool m_wide;
 };
 
@@ -215,7 +423,7 @@ public:
     }
     void set(int row, const QVariant &value) override
     {
-        m_null[size_t(row)] = value.isNull();
+        m_null.set(size_t(row), value.isNull());
         m_values[size_t(row)] = value.isNull() ? 0.0 : value.toDouble();
     }
     bool hasSortNumber() const override { return true; }
@@ -247,19 +455,19 @@ public:
     }
     void insertNull(int row) override
     {
-        m_null.insert(m_null.begin() + row, true);
+        m_null.insert(size_t(row), true);
         if (m_dictionary)
-            m_ids.insert(m_ids.begin() + row, 0);
+            m_ids.insert(size_t(row), 0);
         else
-            m_spans.insert(m_spans.begin() + row, Span{0, 0});
+            m_spans.insert(size_t(row), Span{0, 0});
     }
     void remove(int row) override
     {
-        m_null.erase(m_null.begin() + row);
+        m_null.erase(size_t(row));
         if (m_dictionary)
-            m_ids.erase(m_ids.begin() + row);
+            m_ids.erase(size_t(row));
         else
-            m_spans.erase(m_spans.begin() + row);
+            m_spans.erase(size_t(row));
     }
     QVariant value(int row) const override
     {
@@ -268,11 +476,13 @@ public:
         if (m_dictionary)
             return m_pool[m_ids[size_t(row)]];
         const Span span = m_spans[size_t(row)];
-        return QString::fromUtf8(m_buffer.data() + span.offset, qsizetype(span.length));
+        if (span.length == 0)
+            return QString::fromUtf8("", 0);
+        return QString::fromUtf8(m_buffer.data(span.offset), qsizetype(span.length));
     }
     void set(int row, const QVariant &value) override
     {
-        m_null[size_t(row)] = value.isNull();
+        m_null.set(size_t(row), value.isNull());
         const QByteArray bytes = value.isNull() ? QByteArray() : value.toString().toUtf8();
         const std::string_view view(bytes.constData(), size_t(bytes.size()));
         if (m_dictionary)
@@ -282,8 +492,8 @@ public:
     }
     qint64 memoryUsage() const override
     {
-        qint64 bytes = qint64(m_ids.capacity() * 4 + m_spans.capacity() * sizeof(Span) +
-                              m_buffer.capacity() + m_null.capacity() / 8);
+        qint64 bytes = m_ids.memoryUsage() + m_spans.memoryUsage() + m_buffer.memoryUsage() +
+                       m_null.memoryUsage();
         for (const QString &text : m_pool)
             bytes += 24 + text.size() * 2;
         for (const auto &entry : m_index)
@@ -292,28 +502,28 @@ public:
     }
     void clear() override
     {
-        m_null = {};
-        m_ids = {};
+        m_null.clear();
+        m_ids.clear();
         m_pool = {};
         m_index = {};
-        m_spans = {};
-        m_buffer = {};
+        m_spans.clear();
+        m_buffer.clear();
         m_dictionary = true;
     }
     void squeeze() override
     {
-        m_ids.shrink_to_fit();
-        m_spans.shrink_to_fit();
-        m_buffer.shrink_to_fit();
-        m_null.shrink_to_fit();
+        m_ids.squeeze();
+        m_spans.squeeze();
+        m_buffer.squeeze();
+        m_null.squeeze();
     }
     void permute(const std::vector<int> &order) override
     {
         if (m_dictionary)
-            permuteVector(m_ids, order);
+            m_ids.permute(order);
         else
-            permuteVector(m_spans, order);
-        permuteNulls(order);
+            m_spans.permute(order);
+        m_null.permute(order);
     }
 
 private:
@@ -354,12 +564,7 @@ private:
         return id;
     }
 
-    Span store(std::string_view text)
-    {
-        const Span span{quint64(m_buffer.size()), quint64(text.size())};
-        m_buffer.insert(m_buffer.end(), text.begin(), text.end());
-        return span;
-    }
+    Span store(std::string_view text) { return Span{m_buffer.store(text), quint64(text.size())}; }
 
     void toBuffer()
     {
@@ -367,23 +572,22 @@ private:
         encoded.reserve(m_pool.size());
         for (const QString &text : m_pool)
             encoded.push_back(text.toUtf8());
-        m_spans.reserve(m_ids.capacity());
-        for (const quint32 id : m_ids) {
-            const QByteArray &bytes = encoded[id];
+        for (size_t row = 0; row < m_ids.size(); ++row) {
+            const QByteArray &bytes = encoded[m_ids[row]];
             m_spans.push_back(store(std::string_view(bytes.constData(), size_t(bytes.size()))));
         }
-        m_ids = {};
+        m_ids.clear();
         m_pool = {};
         m_index = {};
         m_dictionary = false;
     }
 
     bool m_dictionary = true;
-    std::vector<quint32> m_ids;
+    ChunkedArray<quint32> m_ids;
     std::vector<QString> m_pool;
     std::unordered_map<std::string, quint32, Hash, std::equal_to<>> m_index;
-    std::vector<Span> m_spans;
-    std::vector<char> m_buffer;
+    ChunkedArray<Span> m_spans;
+    TextBuffer m_buffer;
 };
 
 // Anything else (binary blobs): kept as QVariant.
@@ -402,7 +606,7 @@ public:
     QVariant value(int row) const override { return m_values[size_t(row)]; }
     void set(int row, const QVariant &value) override
     {
-        m_null[size_t(row)] = value.isNull();
+        m_null.set(size_t(row), value.isNull());
         m_values[size_t(row)] = value;
     }
 };
@@ -430,8 +634,10 @@ void ColumnStore::describe(const std::vector<fb::Column> &columns)
         case SQL_INT64:
             if (column.scale < 0)
                 store = std::make_unique<FloatColumn>();
+            else if (column.type == SQL_INT64)
+                store = std::make_unique<IntegerColumn<qint64>>(Kind::Integer, true);
             else
-                store = std::make_unique<IntegerColumn>(Kind::Integer, column.type == SQL_INT64);
+                store = std::make_unique<IntegerColumn<qint32>>(Kind::Integer, false);
             break;
         case SQL_FLOAT:
         case SQL_DOUBLE:
@@ -448,16 +654,16 @@ void ColumnStore::describe(const std::vector<fb::Column> &columns)
                                         : std::make_unique<VariantColumn>();
             break;
         case SQL_TYPE_DATE:
-            store = std::make_unique<IntegerColumn>(Kind::Date, false);
+            store = std::make_unique<IntegerColumn<qint32>>(Kind::Date, false);
             break;
         case SQL_TYPE_TIME:
-            store = std::make_unique<IntegerColumn>(Kind::Time, false);
+            store = std::make_unique<IntegerColumn<qint32>>(Kind::Time, false);
             break;
         case SQL_TIMESTAMP:
-            store = std::make_unique<IntegerColumn>(Kind::Timestamp, false);
+            store = std::make_unique<IntegerColumn<qint64>>(Kind::Timestamp, false);
             break;
         case SQL_BOOLEAN:
-            store = std::make_unique<IntegerColumn>(Kind::Boolean, false);
+            store = std::make_unique<IntegerColumn<qint8>>(Kind::Boolean, false);
             break;
         default:
             store = std::make_unique<VariantColumn>();

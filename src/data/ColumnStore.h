@@ -69,7 +69,7 @@ public:
 private:
     class Column;
     template<typename T> class ValueColumn;
-    class IntegerColumn;
+    template<typename S> class IntegerColumn;
     class FloatColumn;
     class TextColumn;
     class VariantColumn;
