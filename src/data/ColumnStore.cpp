@@ -22,6 +22,7 @@ namespace {
 template<typename T> class ChunkedArray
 {
 public:
+    using Value = T;
     static constexpr int Shift = 16;
     static constexpr size_t ChunkSize = size_t(1) << Shift;
     static constexpr size_t Mask = ChunkSize - 1;
@@ -220,6 +221,93 @@ public:
 
 private:
     std::vector<std::vector<char>> m_chunks;
+};
+
+// Dictionary ids in one, two or four bytes each, as the number of distinct values needs: a
+// column of a few bank names costs a byte a row. Widening copies the ids once, early in a read.
+class IdArray
+{
+public:
+    size_t size() const
+    {
+        return m_width == 1 ? m_narrow.size() : m_width == 2 ? m_middle.size() : m_wide.size();
+    }
+    quint32 operator[](size_t index) const
+    {
+        return m_width == 1 ? m_narrow[index] : m_width == 2 ? m_middle[index] : m_wide[index];
+    }
+    void set(size_t index, quint32 id)
+    {
+        fit(id);
+        visit([&](auto &ids) { ids[index] = typename std::decay_t<decltype(ids)>::Value(id); });
+    }
+    void push_back(quint32 id)
+    {
+        fit(id);
+        visit([&](auto &ids) { ids.push_back(typename std::decay_t<decltype(ids)>::Value(id)); });
+    }
+    void insert(size_t index, quint32 id)
+    {
+        fit(id);
+        visit(
+            [&](auto &ids) { ids.insert(index, typename std::decay_t<decltype(ids)>::Value(id)); });
+    }
+    void erase(size_t index)
+    {
+        visit([&](auto &ids) { ids.erase(index); });
+    }
+    void permute(const std::vector<int> &order)
+    {
+        visit([&](auto &ids) { ids.permute(order); });
+    }
+    void squeeze()
+    {
+        visit([](auto &ids) { ids.squeeze(); });
+    }
+    void clear()
+    {
+        m_narrow.clear();
+        m_middle.clear();
+        m_wide.clear();
+        m_width = 1;
+    }
+    qint64 memoryUsage() const
+    {
+        return m_narrow.memoryUsage() + m_middle.memoryUsage() + m_wide.memoryUsage();
+    }
+
+private:
+    template<typename F> void visit(F &&f)
+    {
+        if (m_width == 1)
+            f(m_narrow);
+        else if (m_width == 2)
+            f(m_middle);
+        else
+            f(m_wide);
+    }
+    void fit(quint32 id)
+    {
+        if (m_width == 1 && id > 0xFF) {
+            widen(m_narrow, m_middle);
+            m_width = 2;
+        }
+        if (m_width == 2 && id > 0xFFFF) {
+            widen(m_middle, m_wide);
+            m_width = 4;
+        }
+    }
+    template<typename From, typename To> static void widen(From &from, To &to)
+    {
+        for (size_t index = 0; index < from.size(); ++index)
+            to.push_back(typename To::Value(from[index]));
+        from.clear();
+    }
+
+    int m_width = 1;
+    ChunkedArray<quint8> m_narrow;
+    ChunkedArray<quint16> m_middle;
+    ChunkedArray<quint32> m_wide;
 };
 
 } // namespace
@@ -486,7 +574,7 @@ public:
         const QByteArray bytes = value.isNull() ? QByteArray() : value.toString().toUtf8();
         const std::string_view view(bytes.constData(), size_t(bytes.size()));
         if (m_dictionary)
-            m_ids[size_t(row)] = intern(view);
+            m_ids.set(size_t(row), intern(view));
         else
             m_spans[size_t(row)] = store(view);
     }
@@ -495,7 +583,7 @@ public:
         qint64 bytes = m_ids.memoryUsage() + m_spans.memoryUsage() + m_buffer.memoryUsage() +
                        m_null.memoryUsage();
         for (const QString &text : m_pool)
-            bytes += 24 + text.size() * 2;
+            bytes += PoolEntryBytes + text.size() * 2;
         for (const auto &entry : m_index)
             bytes += 48 + qint64(entry.first.capacity());
         return bytes;
@@ -510,8 +598,27 @@ public:
         m_buffer.clear();
         m_dictionary = true;
     }
+    // Once the rows are read, a dictionary that costs more than one buffer of the texts would is
+    // changed to the buffer, and the index of the distinct texts is let go: it is built again
+    // should a value be added.
     void squeeze() override
     {
+        if (m_dictionary && m_pool.size() > 256) {
+            std::vector<qint64> lengths;
+            lengths.reserve(m_pool.size());
+            qint64 dictionary = m_ids.memoryUsage();
+            for (const QString &text : m_pool) {
+                lengths.push_back(text.toUtf8().size());
+                dictionary += PoolEntryBytes + text.size() * 2;
+            }
+            qint64 buffer = qint64(m_ids.size() * sizeof(Span));
+            for (size_t row = 0; row < m_ids.size(); ++row)
+                if (!m_null[row])
+                    buffer += lengths[m_ids[row]];
+            if (buffer < dictionary)
+                toBuffer();
+        }
+        m_index = {};
         m_ids.squeeze();
         m_spans.squeeze();
         m_buffer.squeeze();
@@ -555,6 +662,9 @@ private:
 
     quint32 intern(std::string_view text)
     {
+        if (m_index.empty())
+            for (size_t id = 0; id < m_pool.size(); ++id)
+                m_index.emplace(m_pool[id].toStdString(), quint32(id));
         const auto found = m_index.find(text);
         if (found != m_index.end())
             return found->second;
@@ -574,7 +684,9 @@ private:
             encoded.push_back(text.toUtf8());
         for (size_t row = 0; row < m_ids.size(); ++row) {
             const QByteArray &bytes = encoded[m_ids[row]];
-            m_spans.push_back(store(std::string_view(bytes.constData(), size_t(bytes.size()))));
+            m_spans.push_back(
+                m_null[row] ? Span{0, 0}
+                            : store(std::string_view(bytes.constData(), size_t(bytes.size()))));
         }
         m_ids.clear();
         m_pool = {};
@@ -582,8 +694,11 @@ private:
         m_dictionary = false;
     }
 
+    // A distinct text's own cost beside its characters: the QString and its heap block.
+    static constexpr qint64 PoolEntryBytes = 56;
+
     bool m_dictionary = true;
-    ChunkedArray<quint32> m_ids;
+    IdArray m_ids;
     std::vector<QString> m_pool;
     std::unordered_map<std::string, quint32, Hash, std::equal_to<>> m_index;
     ChunkedArray<Span> m_spans;
