@@ -596,6 +596,8 @@ public:
         m_index = {};
         m_spans.clear();
         m_buffer.clear();
+        m_textBytes = 0;
+        m_poolBytes = 0;
         m_dictionary = true;
     }
     // Once the rows are read, a dictionary that costs more than one buffer of the texts would is
@@ -653,7 +655,10 @@ private:
         const std::string_view view(bytes.data(), size_t(bytes.size()));
         if (m_dictionary) {
             m_ids.push_back(intern(view));
+            m_textBytes += qint64(view.size());
             if (m_pool.size() > 4096 && m_pool.size() * 2 > m_ids.size())
+                toBuffer();
+            else if (m_pool.size() > 4096 && (m_ids.size() & 0xFFFF) == 0 && dictionaryIsDear())
                 toBuffer();
         } else {
             m_spans.push_back(store(view));
@@ -670,8 +675,22 @@ private:
             return found->second;
         const auto id = quint32(m_pool.size());
         m_pool.push_back(QString::fromUtf8(text.data(), qsizetype(text.size())));
+        m_poolBytes += qint64(text.size());
         m_index.emplace(std::string(text), id);
         return id;
+    }
+
+    // Checked while reading, every 65536 rows: the distinct texts with their index cost more
+    // than twice what one buffer of every row's text would. The margin leaves a column whose
+    // distinct values are still being met (shop names early in a read) in its dictionary; the
+    // exact comparison is made once the rows are read.
+    bool dictionaryIsDear() const
+    {
+        const qint64 dictionary = m_ids.memoryUsage() +
+                                  qint64(m_pool.size()) * (PoolEntryBytes + IndexEntryBytes) +
+                                  3 * m_poolBytes;
+        const qint64 buffer = qint64(m_ids.size() * sizeof(Span)) + m_textBytes;
+        return dictionary > 2 * buffer;
     }
 
     Span store(std::string_view text) { return Span{m_buffer.store(text), quint64(text.size())}; }
@@ -696,9 +715,13 @@ private:
 
     // A distinct text's own cost beside its characters: the QString and its heap block.
     static constexpr qint64 PoolEntryBytes = 56;
+    // An index entry's own cost: its hash node, key string and bucket.
+    static constexpr qint64 IndexEntryBytes = 100;
 
     bool m_dictionary = true;
     IdArray m_ids;
+    qint64 m_textBytes = 0; // UTF-8 bytes of the texts appended in the dictionary
+    qint64 m_poolBytes = 0; // UTF-8 bytes of the distinct texts
     std::vector<QString> m_pool;
     std::unordered_map<std::string, quint32, Hash, std::equal_to<>> m_index;
     ChunkedArray<Span> m_spans;
