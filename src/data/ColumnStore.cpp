@@ -31,6 +31,7 @@ public:
     T &operator[](size_t index) { return m_chunks[index >> Shift][index & Mask]; }
     const T &operator[](size_t index) const { return m_chunks[index >> Shift][index & Mask]; }
 
+    void set(size_t index, T value) { (*this)[index] = std::move(value); }
     void push_back(T value)
     {
         if ((m_size & Mask) == 0) {
@@ -223,30 +224,33 @@ private:
     std::vector<std::vector<char>> m_chunks;
 };
 
-// Dictionary ids in one, two or four bytes each, as the number of distinct values needs: a
-// column of a few bank names costs a byte a row. Widening copies the ids once, early in a read.
-class IdArray
+// Values in one, two or four bytes each, as the largest value so far needs: dictionary ids of a
+// column of a few bank names, or a card's number on every movement, cost a byte or two a row.
+// Widening copies the values once, early in a read.
+template<typename Narrow, typename Middle, typename Wide> class WideningArray
 {
 public:
+    using Value = Wide;
+
     size_t size() const
     {
         return m_width == 1 ? m_narrow.size() : m_width == 2 ? m_middle.size() : m_wide.size();
     }
-    quint32 operator[](size_t index) const
+    Wide operator[](size_t index) const
     {
         return m_width == 1 ? m_narrow[index] : m_width == 2 ? m_middle[index] : m_wide[index];
     }
-    void set(size_t index, quint32 id)
+    void set(size_t index, Wide id)
     {
         fit(id);
         visit([&](auto &ids) { ids[index] = typename std::decay_t<decltype(ids)>::Value(id); });
     }
-    void push_back(quint32 id)
+    void push_back(Wide id)
     {
         fit(id);
         visit([&](auto &ids) { ids.push_back(typename std::decay_t<decltype(ids)>::Value(id)); });
     }
-    void insert(size_t index, quint32 id)
+    void insert(size_t index, Wide id)
     {
         fit(id);
         visit(
@@ -286,16 +290,21 @@ private:
         else
             f(m_wide);
     }
-    void fit(quint32 id)
+    void fit(Wide id)
     {
-        if (m_width == 1 && id > 0xFF) {
+        if (m_width == 1 && !fits<Narrow>(id)) {
             widen(m_narrow, m_middle);
             m_width = 2;
         }
-        if (m_width == 2 && id > 0xFFFF) {
+        if (m_width == 2 && !fits<Middle>(id)) {
             widen(m_middle, m_wide);
             m_width = 4;
         }
+    }
+    template<typename T> static bool fits(Wide value)
+    {
+        return value >= Wide(std::numeric_limits<T>::min()) &&
+               value <= Wide(std::numeric_limits<T>::max());
     }
     template<typename From, typename To> static void widen(From &from, To &to)
     {
@@ -305,10 +314,13 @@ private:
     }
 
     int m_width = 1;
-    ChunkedArray<quint8> m_narrow;
-    ChunkedArray<quint16> m_middle;
-    ChunkedArray<quint32> m_wide;
+    ChunkedArray<Narrow> m_narrow;
+    ChunkedArray<Middle> m_middle;
+    ChunkedArray<Wide> m_wide;
 };
+
+using IdArray = WideningArray<quint8, quint16, quint32>;
+using SmallIntegers = WideningArray<qint8, qint16, qint32>;
 
 } // namespace
 
@@ -349,7 +361,7 @@ protected:
 
 // A column whose values live in one chunked array beside the null mask: the storage operations
 // are the same whatever the value type.
-template<typename T> class ColumnStore::ValueColumn : public ColumnStore::Column
+template<typename T, typename Store> class ColumnStore::ValueColumn : public ColumnStore::Column
 {
 public:
     using Column::Column;
@@ -382,15 +394,15 @@ public:
     }
 
 protected:
-    ChunkedArray<T> m_values;
+    Store m_values;
 };
 
 // Integers, dates (Julian days), times (ms), timestamps (ms since Julian day 0) and booleans,
 // each in the narrowest type its values fit: 32 bits for dates, times and INTEGER/SMALLINT
 // columns, 8 for booleans, 64 only for BIGINT and timestamps.
-template<typename S> class ColumnStore::IntegerColumn : public ValueColumn<S>
+template<typename S, typename Store> class ColumnStore::IntegerColumn : public ValueColumn<S, Store>
 {
-    using Base = ValueColumn<S>;
+    using Base = ValueColumn<S, Store>;
     using Base::m_kind;
     using Base::m_null;
     using Base::m_values;
@@ -473,7 +485,7 @@ public:
                 number = value.toLongLong();
             }
         }
-        m_values[size_t(row)] = stored(number);
+        m_values.set(size_t(row), stored(number));
     }
     bool hasSortNumber() const override { return true; }
     double sortNumber(int row) const override { return double(m_values[size_t(row)]); }
@@ -493,7 +505,7 @@ private:
     bool m_wide;
 };
 
-class ColumnStore::FloatColumn : public ValueColumn<double>
+class ColumnStore::FloatColumn : public ValueColumn<double, ChunkedArray<double>>
 {
 public:
     FloatColumn()
@@ -729,7 +741,7 @@ private:
 };
 
 // Anything else (binary blobs): kept as QVariant.
-class ColumnStore::VariantColumn : public ValueColumn<QVariant>
+class ColumnStore::VariantColumn : public ValueColumn<QVariant, ChunkedArray<QVariant>>
 {
 public:
     VariantColumn()
@@ -773,9 +785,11 @@ void ColumnStore::describe(const std::vector<fb::Column> &columns)
             if (column.scale < 0)
                 store = std::make_unique<FloatColumn>();
             else if (column.type == SQL_INT64)
-                store = std::make_unique<IntegerColumn<qint64>>(Kind::Integer, true);
+                store = std::make_unique<IntegerColumn<qint64, ChunkedArray<qint64>>>(Kind::Integer,
+                                                                                      true);
             else
-                store = std::make_unique<IntegerColumn<qint32>>(Kind::Integer, false);
+                store =
+                    std::make_unique<IntegerColumn<qint32, SmallIntegers>>(Kind::Integer, false);
             break;
         case SQL_FLOAT:
         case SQL_DOUBLE:
@@ -792,16 +806,20 @@ void ColumnStore::describe(const std::vector<fb::Column> &columns)
                                         : std::make_unique<VariantColumn>();
             break;
         case SQL_TYPE_DATE:
-            store = std::make_unique<IntegerColumn<qint32>>(Kind::Date, false);
+            store =
+                std::make_unique<IntegerColumn<qint32, ChunkedArray<qint32>>>(Kind::Date, false);
             break;
         case SQL_TYPE_TIME:
-            store = std::make_unique<IntegerColumn<qint32>>(Kind::Time, false);
+            store =
+                std::make_unique<IntegerColumn<qint32, ChunkedArray<qint32>>>(Kind::Time, false);
             break;
         case SQL_TIMESTAMP:
-            store = std::make_unique<IntegerColumn<qint64>>(Kind::Timestamp, false);
+            store = std::make_unique<IntegerColumn<qint64, ChunkedArray<qint64>>>(Kind::Timestamp,
+                                                                                  false);
             break;
         case SQL_BOOLEAN:
-            store = std::make_unique<IntegerColumn<qint8>>(Kind::Boolean, false);
+            store =
+                std::make_unique<IntegerColumn<qint8, ChunkedArray<qint8>>>(Kind::Boolean, false);
             break;
         default:
             store = std::make_unique<VariantColumn>();
