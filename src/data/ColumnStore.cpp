@@ -9,8 +9,10 @@
 #include <firebird/Interface.h>
 #include <limits>
 #include <numeric>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 
 namespace {
@@ -175,35 +177,60 @@ private:
     size_t m_size = 0;
 };
 
-// UTF-8 texts one after another in chunks of a megabyte; a text never straddles two chunks (one
-// longer than a chunk gets a chunk of its own). A text's place is its chunk number shifted
-// above its offset within the chunk.
+// UTF-8 texts one after another in chunks of a megabyte, each after its length (seven bits a
+// byte, so a byte for a text shorter than 128); a text never straddles two chunks (one longer
+// than a chunk gets a chunk of its own). A text's place is 32 bits: its chunk number above its
+// offset within the chunk, which allows 4 GB of text in a column.
 class TextBuffer
 {
 public:
     static constexpr int Shift = 20;
     static constexpr size_t ChunkSize = size_t(1) << Shift;
+    static constexpr size_t MaxChunks = (size_t(1) << (32 - Shift)) - 1;
+    // The place of an empty text, which takes no bytes.
+    static constexpr quint32 Empty = 0xFFFFFFFFU;
 
-    quint64 store(std::string_view text)
+    quint32 store(std::string_view text)
     {
         if (text.empty())
-            return 0;
-        if (m_chunks.empty() || m_chunks.back().size() + text.size() > ChunkSize) {
+            return Empty;
+        char prefix[5];
+        size_t prefixSize = 0;
+        for (size_t length = text.size();; length >>= 7) {
+            prefix[prefixSize++] = char((length & 0x7F) | (length > 0x7F ? 0x80 : 0));
+            if (length <= 0x7F)
+                break;
+        }
+        const size_t needed = prefixSize + text.size();
+        if (m_chunks.empty() || m_chunks.back().size() + needed > ChunkSize) {
+            if (m_chunks.size() == MaxChunks)
+                throw std::length_error("more than 4 GB of text in one column");
             m_chunks.emplace_back();
-            if (m_chunks.size() > 1 || text.size() > ChunkSize)
-                m_chunks.back().reserve(std::max(ChunkSize, text.size()));
+            if (m_chunks.size() > 1 || needed > ChunkSize)
+                m_chunks.back().reserve(std::max(ChunkSize, needed));
         }
         std::vector<char> &chunk = m_chunks.back();
-        if (chunk.size() + text.size() > chunk.capacity())
-            chunk.reserve(std::min(ChunkSize, std::max({size_t(256), chunk.capacity() * 2,
-                                                        chunk.size() + text.size()})));
-        const quint64 place = (quint64(m_chunks.size() - 1) << Shift) | chunk.size();
+        if (chunk.size() + needed > chunk.capacity())
+            chunk.reserve(std::min(
+                ChunkSize, std::max({size_t(256), chunk.capacity() * 2, chunk.size() + needed})));
+        const auto place = quint32((quint32(m_chunks.size() - 1) << Shift) | chunk.size());
+        chunk.insert(chunk.end(), prefix, prefix + prefixSize);
         chunk.insert(chunk.end(), text.begin(), text.end());
         return place;
     }
-    const char *data(quint64 place) const
+    std::string_view text(quint32 place) const
     {
-        return m_chunks[size_t(place >> Shift)].data() + (place & (ChunkSize - 1));
+        if (place == Empty)
+            return {};
+        const char *data = m_chunks[place >> Shift].data() + (place & (ChunkSize - 1));
+        size_t length = 0;
+        for (int shift = 0;; shift += 7) {
+            const auto byte = quint8(*data++);
+            length |= size_t(byte & 0x7F) << shift;
+            if (!(byte & 0x80))
+                break;
+        }
+        return {data, length};
     }
     void clear() { m_chunks = {}; }
     void squeeze()
@@ -559,7 +586,7 @@ public:
         if (m_dictionary)
             m_ids.insert(size_t(row), 0);
         else
-            m_spans.insert(size_t(row), Span{0, 0});
+            m_spans.insert(size_t(row), TextBuffer::Empty);
     }
     void remove(int row) override
     {
@@ -575,10 +602,10 @@ public:
             return {};
         if (m_dictionary)
             return m_pool[m_ids[size_t(row)]];
-        const Span span = m_spans[size_t(row)];
-        if (span.length == 0)
+        const std::string_view text = m_buffer.text(m_spans[size_t(row)]);
+        if (text.empty())
             return QString::fromUtf8("", 0);
-        return QString::fromUtf8(m_buffer.data(span.offset), qsizetype(span.length));
+        return QString::fromUtf8(text.data(), qsizetype(text.size()));
     }
     void set(int row, const QVariant &value) override
     {
@@ -625,10 +652,10 @@ public:
                 lengths.push_back(text.toUtf8().size());
                 dictionary += PoolEntryBytes + text.size() * 2;
             }
-            qint64 buffer = qint64(m_ids.size() * sizeof(Span));
+            qint64 buffer = qint64(m_ids.size() * sizeof(quint32));
             for (size_t row = 0; row < m_ids.size(); ++row)
                 if (!m_null[row])
-                    buffer += lengths[m_ids[row]];
+                    buffer += 1 + lengths[m_ids[row]];
             if (buffer < dictionary)
                 toBuffer();
         }
@@ -648,11 +675,6 @@ public:
     }
 
 private:
-    struct Span
-    {
-        quint64 offset : 40;
-        quint64 length : 24;
-    };
     struct Hash
     {
         using is_transparent = void;
@@ -701,11 +723,11 @@ private:
         const qint64 dictionary = m_ids.memoryUsage() +
                                   qint64(m_pool.size()) * (PoolEntryBytes + IndexEntryBytes) +
                                   3 * m_poolBytes;
-        const qint64 buffer = qint64(m_ids.size() * sizeof(Span)) + m_textBytes;
+        const qint64 buffer = qint64(m_ids.size() * (sizeof(quint32) + 1)) + m_textBytes;
         return dictionary > 2 * buffer;
     }
 
-    Span store(std::string_view text) { return Span{m_buffer.store(text), quint64(text.size())}; }
+    quint32 store(std::string_view text) { return m_buffer.store(text); }
 
     void toBuffer()
     {
@@ -716,7 +738,7 @@ private:
         for (size_t row = 0; row < m_ids.size(); ++row) {
             const QByteArray &bytes = encoded[m_ids[row]];
             m_spans.push_back(
-                m_null[row] ? Span{0, 0}
+                m_null[row] ? TextBuffer::Empty
                             : store(std::string_view(bytes.constData(), size_t(bytes.size()))));
         }
         m_ids.clear();
@@ -736,7 +758,7 @@ private:
     qint64 m_poolBytes = 0; // UTF-8 bytes of the distinct texts
     std::vector<QString> m_pool;
     std::unordered_map<std::string, quint32, Hash, std::equal_to<>> m_index;
-    ChunkedArray<Span> m_spans;
+    ChunkedArray<quint32> m_spans; // the place of each row's text in m_buffer
     TextBuffer m_buffer;
 };
 
@@ -887,35 +909,44 @@ void ColumnStore::sortRows(const std::vector<int> &columns)
     if (numeric && columns.size() <= 3) {
         // The keys and the row side by side, NULL as minus infinity (first), sorted as one
         // array: the row number breaks ties, so the order of equal rows is kept without a
-        // stable sort, and nothing is looked up through the columns while sorting.
-        struct Entry
-        {
-            double keys[3];
-            int row;
-        };
-        std::vector<Entry> entries(static_cast<size_t>(m_rows));
-        for (int row = 0; row < m_rows; ++row) {
-            Entry &entry = entries[size_t(row)];
-            entry.row = row;
-            for (size_t key = 0; key < 3; ++key) {
-                if (key >= columns.size()) {
-                    entry.keys[key] = 0;
-                    continue;
+        // stable sort, and nothing is looked up through the columns while sorting. An entry
+        // holds as many keys as there are sort columns, no more.
+        const auto orderBy = [&](auto keyCount) {
+            constexpr size_t Keys = decltype(keyCount)::value;
+            struct Entry
+            {
+                double keys[Keys];
+                int row;
+            };
+            std::vector<Entry> entries(static_cast<size_t>(m_rows));
+            for (int row = 0; row < m_rows; ++row) {
+                Entry &entry = entries[size_t(row)];
+                entry.row = row;
+                for (size_t key = 0; key < Keys; ++key) {
+                    if (key >= columns.size()) {
+                        entry.keys[key] = 0;
+                        continue;
+                    }
+                    const Column &c = *m_columns[size_t(columns[key])];
+                    entry.keys[key] = c.isNull(row) ? -std::numeric_limits<double>::infinity()
+                                                    : c.sortNumber(row);
                 }
-                const Column &c = *m_columns[size_t(columns[key])];
-                entry.keys[key] =
-                    c.isNull(row) ? -std::numeric_limits<double>::infinity() : c.sortNumber(row);
             }
-        }
-        std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
-            for (size_t key = 0; key < 3; ++key)
-                if (a.keys[key] != b.keys[key])
-                    return a.keys[key] < b.keys[key];
-            return a.row < b.row;
-        });
-        for (size_t position = 0; position < entries.size(); ++position)
-            order[position] = entries[position].row;
-        entries = {};
+            std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+                for (size_t key = 0; key < Keys; ++key)
+                    if (a.keys[key] != b.keys[key])
+                        return a.keys[key] < b.keys[key];
+                return a.row < b.row;
+            });
+            for (size_t position = 0; position < entries.size(); ++position)
+                order[position] = entries[position].row;
+        };
+        if (columns.size() <= 1)
+            orderBy(std::integral_constant<size_t, 1>());
+        else if (columns.size() == 2)
+            orderBy(std::integral_constant<size_t, 2>());
+        else
+            orderBy(std::integral_constant<size_t, 3>());
         for (auto &column : m_columns)
             column->permute(order);
         return;

@@ -56,6 +56,7 @@ private slots:
     void rowsChangedBetweenTheTwoReadsEndInAReset();
     void storedRowsSurviveEditsAcrossChunks_data();
     void storedRowsSurviveEditsAcrossChunks();
+    void mostlyDistinctTextsReadBackAsRead();
 
 private:
     void addCard(qint64 id, const QString &description, qint64 mainCard = 0);
@@ -945,6 +946,50 @@ void TestDataset::storedRowsSurviveEditsAcrossChunks()
                                      .arg(store.value(i, column).toString(), want.toString())));
         }
     }
+}
+
+// A text column whose values mostly differ is kept as one buffer of the texts rather than as a
+// dictionary: tens of thousands of rows read from a statement, NULLs and empty texts among them,
+// read back as they were read, also after a row is removed and one is inserted and set.
+void TestDataset::mostlyDistinctTextsReadBackAsRead()
+{
+    fb::Statement statement(
+        m_module->Database.connection(),
+        QStringLiteral("select a.rdb$type, case mod(a.rdb$type + b.rdb$type, 7) when 0 then null "
+                       "when 1 then '' else trim(a.rdb$field_name) || '|' || a.rdb$type || '|' "
+                       "|| trim(b.rdb$field_name) || '|' || b.rdb$type end "
+                       "from rdb$types a cross join rdb$types b"));
+    ColumnStore store;
+    store.describe(statement);
+    std::vector<QVariant> expected;
+    statement.execute();
+    while (statement.next()) {
+        store.appendFrom(statement);
+        expected.push_back(statement.value(1));
+    }
+    store.squeeze();
+    QVERIFY(expected.size() > 20000);
+
+    const auto compare = [&] {
+        QCOMPARE(store.rowCount(), int(expected.size()));
+        for (int row = 0; row < store.rowCount(); ++row)
+            if (store.isNull(row, 1) != expected[size_t(row)].isNull() ||
+                store.value(row, 1).toString() != expected[size_t(row)].toString())
+                QFAIL(qPrintable(
+                    QStringLiteral("row %1: %2 instead of %3")
+                        .arg(row)
+                        .arg(store.value(row, 1).toString(), expected[size_t(row)].toString())));
+    };
+    compare();
+    if (QTest::currentTestFailed())
+        return;
+    store.removeRow(100);
+    expected.erase(expected.begin() + 100);
+    const int at = std::min(65536, store.rowCount());
+    store.insertRow(at);
+    store.setValue(at, 1, QStringLiteral("yeni açıklama"));
+    expected.insert(expected.begin() + at, QStringLiteral("yeni açıklama"));
+    compare();
 }
 
 QTEST_GUILESS_MAIN(TestDataset)
