@@ -68,8 +68,8 @@ public:
 
 private:
     class Column;
-    template<typename T> class ValueColumn;
-    class IntegerColumn;
+    template<typename T, typename Store> class ValueColumn;
+    template<typename S, typename Store> class IntegerColumn;
     class FloatColumn;
     class TextColumn;
     class VariantColumn;

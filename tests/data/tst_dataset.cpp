@@ -1,3 +1,4 @@
+#include "data/ColumnStore.h"
 #include "data/DataSource.h"
 #include "data/TFrm_DataModule.h"
 #include "data/TFrm_DataModule_Firma.h"
@@ -10,6 +11,8 @@
 #include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
+#include <firebird/Interface.h>
 #include <memory>
 
 // Datasets and the data modules on a real company database: every statement opens, writes
@@ -51,6 +54,9 @@ private slots:
     void stoppingAFetch_data();
     void stoppingAFetch();
     void rowsChangedBetweenTheTwoReadsEndInAReset();
+    void storedRowsSurviveEditsAcrossChunks_data();
+    void storedRowsSurviveEditsAcrossChunks();
+    void mostlyDistinctTextsReadBackAsRead();
 
 private:
     void addCard(qint64 id, const QString &description, qint64 mainCard = 0);
@@ -829,6 +835,161 @@ void TestDataset::rowsChangedBetweenTheTwoReadsEndInAReset()
     list.close();
     list.open();
     QCOMPARE(incremental, rowTexts(list));
+}
+
+// Rows are stored in chunks of 65536: inserting, removing and ordering rows on either side of a
+// chunk's edge keeps every value of every kind in its row, as a plain table of the same rows does.
+void TestDataset::storedRowsSurviveEditsAcrossChunks_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QList<int>>("sortColumns");
+    const int edge = 65536;
+    QTest::newRow("insert first") << "insert" << 0 << QList<int>();
+    QTest::newRow("insert before the edge") << "insert" << edge - 1 << QList<int>();
+    QTest::newRow("insert at the edge") << "insert" << edge << QList<int>();
+    QTest::newRow("append") << "insert" << -1 << QList<int>();
+    QTest::newRow("remove first") << "remove" << 0 << QList<int>();
+    QTest::newRow("remove before the edge") << "remove" << edge - 1 << QList<int>();
+    QTest::newRow("remove at the edge") << "remove" << edge << QList<int>();
+    QTest::newRow("remove last") << "remove" << -1 << QList<int>();
+    QTest::newRow("sort reversing the rows") << "sort" << 0 << QList<int>{1};
+    QTest::newRow("sort by flag and date, ties kept") << "sort" << 0 << QList<int>{6, 2};
+    QTest::newRow("sort by text, ties kept") << "sort" << 0 << QList<int>{3};
+}
+
+void TestDataset::storedRowsSurviveEditsAcrossChunks()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, row);
+    QFETCH(QList<int>, sortColumns);
+
+    fb::Column bigint = fb::Column::integer(QStringLiteral("BUYUK"));
+    bigint.type = SQL_INT64;
+    fb::Column time = fb::Column::integer(QStringLiteral("SAAT"));
+    time.type = SQL_TYPE_TIME;
+    fb::Column flag = fb::Column::integer(QStringLiteral("BAYRAK"));
+    flag.type = SQL_BOOLEAN;
+    const std::vector<fb::Column> columns{fb::Column::integer(QStringLiteral("SAYI")),
+                                          fb::Column::floating(QStringLiteral("TUTAR")),
+                                          fb::Column::date(QStringLiteral("TARIH")),
+                                          fb::Column::text(QStringLiteral("ACIKLAMA"), 20),
+                                          bigint,
+                                          time,
+                                          flag};
+    const int count = 65536 + 40;
+    const auto rowValues = [count](int i) {
+        return QVariantList{i % 7 == 3 ? QVariant() : QVariant(i),
+                            QVariant((count - i) * 0.5),
+                            i % 11 == 5 ? QVariant()
+                                        : QVariant(QDate(2020, 1, 1).addDays(i % 3000)),
+                            i % 13 == 0 ? QVariant() : QVariant(QStringLiteral("M%1").arg(i % 250)),
+                            QVariant(qint64(i) * 10000000000LL),
+                            QVariant(QTime::fromMSecsSinceStartOfDay(i * 1000 % 86400000)),
+                            QVariant(i % 2 == 0)};
+    };
+
+    ColumnStore store;
+    store.describe(columns);
+    std::vector<QVariantList> expected;
+    const auto setRow = [&](int at, const QVariantList &values) {
+        for (int column = 0; column < int(values.size()); ++column)
+            store.setValue(at, column, values.at(column));
+        expected[size_t(at)] = values;
+    };
+    for (int i = 0; i < count; ++i) {
+        store.insertRow(i);
+        expected.emplace_back();
+        setRow(i, rowValues(i));
+    }
+    store.squeeze();
+
+    if (operation == QLatin1String("insert")) {
+        const int at = row < 0 ? count : row;
+        store.insertRow(at);
+        expected.insert(expected.begin() + at, QVariantList(int(columns.size())));
+        for (size_t column = 0; column < columns.size(); ++column)
+            QVERIFY(store.isNull(at, int(column)));
+        setRow(at, {-1, 0.25, QDate(1999, 12, 31), QStringLiteral("yeni"), qint64(-1),
+                    QTime(23, 59), true});
+    } else if (operation == QLatin1String("remove")) {
+        const int at = row < 0 ? count - 1 : row;
+        store.removeRow(at);
+        expected.erase(expected.begin() + at);
+    } else {
+        store.sortRows(std::vector<int>(sortColumns.begin(), sortColumns.end()));
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](const QVariantList &a, const QVariantList &b) {
+                             for (const int column : sortColumns) {
+                                 const QVariant &x = a.at(column), &y = b.at(column);
+                                 if (x.isNull() != y.isNull())
+                                     return x.isNull();
+                                 if (x.isNull())
+                                     continue;
+                                 const QPartialOrdering order = QVariant::compare(x, y);
+                                 if (order != QPartialOrdering::Equivalent)
+                                     return order == QPartialOrdering::Less;
+                             }
+                             return false;
+                         });
+    }
+
+    QCOMPARE(store.rowCount(), int(expected.size()));
+    for (int i = 0; i < store.rowCount(); ++i) {
+        for (int column = 0; column < int(columns.size()); ++column) {
+            const QVariant &want = expected[size_t(i)].at(column);
+            if (store.isNull(i, column) != want.isNull() ||
+                (!want.isNull() && store.value(i, column) != want))
+                QFAIL(qPrintable(QStringLiteral("row %1, column %2: %3 instead of %4")
+                                     .arg(i)
+                                     .arg(column)
+                                     .arg(store.value(i, column).toString(), want.toString())));
+        }
+    }
+}
+
+// A text column whose values mostly differ is kept as one buffer of the texts rather than as a
+// dictionary: tens of thousands of rows read from a statement, NULLs and empty texts among them,
+// read back as they were read, also after a row is removed and one is inserted and set.
+void TestDataset::mostlyDistinctTextsReadBackAsRead()
+{
+    fb::Statement statement(
+        m_module->Database.connection(),
+        QStringLiteral("select a.rdb$type, case mod(a.rdb$type + b.rdb$type, 7) when 0 then null "
+                       "when 1 then '' else trim(a.rdb$field_name) || '|' || a.rdb$type || '|' "
+                       "|| trim(b.rdb$field_name) || '|' || b.rdb$type end "
+                       "from rdb$types a cross join rdb$types b"));
+    ColumnStore store;
+    store.describe(statement);
+    std::vector<QVariant> expected;
+    statement.execute();
+    while (statement.next()) {
+        store.appendFrom(statement);
+        expected.push_back(statement.value(1));
+    }
+    store.squeeze();
+    QVERIFY(expected.size() > 20000);
+
+    const auto compare = [&] {
+        QCOMPARE(store.rowCount(), int(expected.size()));
+        for (int row = 0; row < store.rowCount(); ++row)
+            if (store.isNull(row, 1) != expected[size_t(row)].isNull() ||
+                store.value(row, 1).toString() != expected[size_t(row)].toString())
+                QFAIL(qPrintable(
+                    QStringLiteral("row %1: %2 instead of %3")
+                        .arg(row)
+                        .arg(store.value(row, 1).toString(), expected[size_t(row)].toString())));
+    };
+    compare();
+    if (QTest::currentTestFailed())
+        return;
+    store.removeRow(100);
+    expected.erase(expected.begin() + 100);
+    const int at = std::min(65536, store.rowCount());
+    store.insertRow(at);
+    store.setValue(at, 1, QStringLiteral("yeni açıklama"));
+    expected.insert(expected.begin() + at, QStringLiteral("yeni açıklama"));
+    compare();
 }
 
 QTEST_GUILESS_MAIN(TestDataset)
