@@ -622,6 +622,26 @@ void Dataset::refresh()
     emit currentRowChanged(m_current);
 }
 
+void Dataset::requery()
+{
+    if (!isOpen()) {
+        open();
+        return;
+    }
+    if (m_state == State::Insert || m_state == State::Edit)
+        cancel(); // reading again replaces the row being edited
+    emit aboutToReset();
+    try {
+        read();
+    } catch (...) {
+        emit reset();
+        // A failed query leaves the list empty, as a failed open does.
+        close();
+        throw;
+    }
+    becomeOpen();
+}
+
 void Dataset::fullRefresh()
 {
     QVariant key;

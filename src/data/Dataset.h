@@ -125,6 +125,10 @@ public:
     bool isOpen() const { return m_state != State::Inactive; }
     // Reads the rows again, staying on the same row number.
     void refresh();
+    // Reads the rows again with the parameters as they are now and stands on the first: what
+    // close() and open() do, with one reset for the readers instead of two. A failure leaves
+    // the dataset closed.
+    void requery();
     // Closes, opens and returns to the row with the same key.
     void fullRefresh();
     // Opens the dataset on rows the program computed itself (a table never saved, such as the

@@ -6,14 +6,15 @@ namespace {
 
 void reopen(Dataset &dataset, const QStringList &lines, const QVariantMap &parameters)
 {
-    dataset.close();
-    // The same statement again keeps its prepared form: only the card and the dates change.
-    if (dataset.selectSql() != lines)
+    // The same statement again keeps its prepared form, and the list is read again in place:
+    // only the card and the dates change.
+    const bool same = dataset.selectSql() == lines;
+    if (!same)
         dataset.setSelectSql(lines);
     for (auto it = parameters.begin(); it != parameters.end(); ++it)
         dataset.setParameter(it.key(), it.value());
     dataset.prepare();
-    dataset.open();
+    dataset.requery();
 }
 
 QVariantMap parametersOf(const std::optional<CardListQueries::Period> &period)

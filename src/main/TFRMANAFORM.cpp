@@ -630,8 +630,7 @@ void TFRMANAFORM::selectedCardChanged()
         tab->selectedCardChanged(period);
 
     // 5. The card's totals.
-    m_dm.Tbl_Kart_Bakiye.close();
-    m_dm.Tbl_Kart_Bakiye.open();
+    m_dm.Tbl_Kart_Bakiye.requery();
     fillDetailPanel();
 }
 

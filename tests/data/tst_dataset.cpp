@@ -33,6 +33,7 @@ private slots:
     void writesRoundTrip();
     void joinedColumnsAreReadNotWritten();
     void movingTheCardRereadsEveryDetail();
+    void requeryReadsAgainWithOneResetAndClosesOnFailure();
     void begunRowHasItsKeyAndCancelLeavesNothing();
     void cancelInOneDatasetRollsBackAnotherDatasetsRow();
     void closingTheConnectionCommits();
@@ -990,6 +991,32 @@ void TestDataset::mostlyDistinctTextsReadBackAsRead()
     store.setValue(at, 1, QStringLiteral("yeni açıklama"));
     expected.insert(expected.begin() + at, QStringLiteral("yeni açıklama"));
     compare();
+}
+
+void TestDataset::requeryReadsAgainWithOneResetAndClosesOnFailure()
+{
+    addCard(1, "A KARTI");
+    addSpending(1, 10);
+    addSpending(1, 20);
+    m_module->Database.commitRetaining();
+    Dataset &list = m_module->Tbl_Rapor;
+    list.setSelectSql({"select harcama from kredi_kart_harcama where harcama > :ALT"});
+    list.setParameter("ALT", 0);
+    list.open();
+    list.last();
+    int resets = 0;
+    connect(&list, &Dataset::reset, this, [&] { ++resets; });
+    list.setParameter("ALT", 15);
+    list.requery();
+    QCOMPARE(resets, 1);
+    QCOMPARE(list.recordCount(), 1);
+    QCOMPARE(list.currentRow(), 0);
+
+    // A value the engine cannot compare fails the read: the list is left closed and empty.
+    list.setParameter("ALT", "sayı değil");
+    QVERIFY_THROWS_EXCEPTION(fb::Error, list.requery());
+    QVERIFY(!list.isOpen());
+    QCOMPARE(list.recordCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDataset)
