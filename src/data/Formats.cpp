@@ -95,6 +95,17 @@ void Formats::installProgramFormats()
     QLocale::setDefault(QLocale::system());
 }
 
+QString Formats::monthName(int month)
+{
+    static const QString names[12] = {
+        QStringLiteral("Ocak"),   QStringLiteral("Şubat"),   QStringLiteral("Mart"),
+        QStringLiteral("Nisan"),  QStringLiteral("Mayıs"),   QStringLiteral("Haziran"),
+        QStringLiteral("Temmuz"), QStringLiteral("Ağustos"), QStringLiteral("Eylül"),
+        QStringLiteral("Ekim"),   QStringLiteral("Kasım"),   QStringLiteral("Aralık"),
+    };
+    return month >= 1 && month <= 12 ? names[month - 1] : QString();
+}
+
 QString Formats::money(double value)
 {
     // Round half away from zero to the cent before splitting, so 0.005 shows as 0,01.

@@ -22,6 +22,8 @@ public:
     static QString money(double value);
     static QString date(const QDate &date);
     static QString time(const QTime &time, bool withSeconds = true);
+    // "Ocak" to "Aralık" for 1 to 12; empty otherwise.
+    static QString monthName(int month);
     // Reads "05.03.2023" (also "5.3.2023"); nothing for anything else or an impossible date.
     static std::optional<QDate> parseDate(const QString &text);
     // Reads "1.234,50", "1234,5", "-12" or "1234.50" (a single "." followed by one or two

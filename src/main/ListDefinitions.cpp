@@ -3,6 +3,7 @@
 #include "StatementTable.h"
 #include "data/Columns.h"
 #include "data/Dataset.h"
+#include "data/Formats.h"
 #include "ui/BandedGrid.h"
 
 #include <QPalette>
@@ -338,8 +339,6 @@ ListDefinition harcamalar()
 
 ListDefinition taksit()
 {
-    static const char *const months[] = {"Ocak",   "Şubat",   "Mart",  "Nisan", "Mayıs", "Haziran",
-                                         "Temmuz", "Ağustos", "Eylül", "Ekim",  "Kasım", "Aralık"};
     std::vector<GridColumn> columns{
         {.caption = QStringLiteral("Kredi Kartı Açıklama"),
          .field = Column::KartAciklama,
@@ -350,7 +349,7 @@ ListDefinition taksit()
         {.caption = QStringLiteral("Ödeme"), .field = Column::Odeme, .width = 45},
     };
     for (int month = 1; month <= 12; ++month)
-        columns.push_back({.caption = QString::fromUtf8(months[month - 1]),
+        columns.push_back({.caption = Formats::monthName(month),
                            .field = QStringLiteral("AY%1").arg(month),
                            .alignment = Qt::AlignRight,
                            .footer = Footer::Sum});

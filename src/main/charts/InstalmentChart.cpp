@@ -2,6 +2,7 @@
 
 #include "data/Columns.h"
 #include "data/Dataset.h"
+#include "data/Formats.h"
 #include "ui/DisplayFormat.h"
 
 #include <QBarCategoryAxis>
@@ -61,11 +62,12 @@ InstalmentChart::InstalmentChart(Dataset &yearly, const Settings &settings, QWid
 
 const QStringList &InstalmentChart::monthNames()
 {
-    static const QStringList names{
-        QStringLiteral("Ocak"),   QStringLiteral("Şubat"),   QStringLiteral("Mart"),
-        QStringLiteral("Nisan"),  QStringLiteral("Mayıs"),   QStringLiteral("Haziran"),
-        QStringLiteral("Temmuz"), QStringLiteral("Ağustos"), QStringLiteral("Eylül"),
-        QStringLiteral("Ekim"),   QStringLiteral("Kasım"),   QStringLiteral("Aralık")};
+    static const QStringList names = [] {
+        QStringList months;
+        for (int month = 1; month <= 12; ++month)
+            months << Formats::monthName(month);
+        return months;
+    }();
     return names;
 }
 

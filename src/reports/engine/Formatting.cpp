@@ -9,12 +9,6 @@ namespace Reports::Formatting {
 
 namespace {
 
-const QString turkishMonths[12] = {
-    QStringLiteral("Ocak"),   QStringLiteral("Şubat"),   QStringLiteral("Mart"),
-    QStringLiteral("Nisan"),  QStringLiteral("Mayıs"),   QStringLiteral("Haziran"),
-    QStringLiteral("Temmuz"), QStringLiteral("Ağustos"), QStringLiteral("Eylül"),
-    QStringLiteral("Ekim"),   QStringLiteral("Kasım"),   QStringLiteral("Aralık"),
-};
 const QString turkishDays[7] = {
     QStringLiteral("Pazartesi"), QStringLiteral("Salı"), QStringLiteral("Çarşamba"),
     QStringLiteral("Perşembe"),  QStringLiteral("Cuma"), QStringLiteral("Cumartesi"),
@@ -348,9 +342,9 @@ QString formatDateTime(const QString &format, const QDateTime &value)
                 out += n == 2 ? QStringLiteral("%1").arg(time.minute(), 2, 10, QLatin1Char('0'))
                               : QString::number(time.minute());
             } else if (n >= 4) {
-                out += turkishMonths[date.month() - 1];
+                out += Formats::monthName(date.month());
             } else if (n == 3) {
-                out += turkishMonths[date.month() - 1].left(3);
+                out += Formats::monthName(date.month()).left(3);
             } else {
                 out += n == 2 ? QStringLiteral("%1").arg(date.month(), 2, 10, QLatin1Char('0'))
                               : QString::number(date.month());
