@@ -193,8 +193,8 @@ void TFrm_Firma_Tanimlari::tamam()
 
 void TFrm_Firma_Tanimlari::kapat()
 {
-    m_editing->close();
-    done(QDialog::Rejected);
+    if (m_editing->close())
+        done(QDialog::Rejected);
 }
 
 // A company title longer than the list has room for widens the window until the list shows

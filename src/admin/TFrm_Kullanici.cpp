@@ -267,8 +267,8 @@ void TFrm_Kullanici::kapat()
         Messages::plain(this, QStringLiteral("Kullanıcı ekleyiniz"));
         return;
     }
-    m_editing->close();
-    accept();
+    if (m_editing->close())
+        accept();
 }
 
 void TFrm_Kullanici::showEditing(bool editing)

@@ -1,6 +1,7 @@
 #include "EditorDelegate.h"
 
 #include "Editors.h"
+#include "Messages.h"
 #include "TextMetrics.h"
 
 #include <QAbstractItemView>
@@ -8,7 +9,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaProperty>
-#include <QToolTip>
+#include <QPointer>
+#include <QTimer>
 
 EditorDelegate::EditorDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
@@ -41,6 +43,33 @@ std::optional<QVariant> EditorDelegate::editorValue(const QWidget *editor)
     if (value.typeId() == QMetaType::QString && value.toString().isEmpty())
         value = QVariant();
     return value;
+}
+
+QString EditorDelegate::refusal(const QWidget *editor)
+{
+    const QVariant acceptable = editor->property("acceptable");
+    if (!acceptable.isValid() || acceptable.toBool())
+        return {};
+    const QString why = editor->property("refusal").toString();
+    return why.isEmpty() ? QStringLiteral("Yazılan değer bu alana uygun değil.") : why;
+}
+
+bool EditorDelegate::refuse(QWidget *editor)
+{
+    const QString why = refusal(editor);
+    if (why.isEmpty())
+        return false;
+    // The warning takes the focus from the editor; that focus change must not close it.
+    QPointer<QWidget> guarded(editor);
+    m_refusing = editor;
+    Messages::warning(editor->window(), why);
+    m_refusing = nullptr;
+    if (guarded) {
+        guarded->setFocus();
+        if (auto *line = qobject_cast<QLineEdit *>(guarded.data()))
+            line->selectAll();
+    }
+    return true;
 }
 
 bool EditorDelegate::differs(const QVariant &value, const QVariant &stored)
@@ -87,9 +116,11 @@ void EditorDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
 {
     const std::optional<QVariant> value = editorValue(editor);
     if (!value) {
-        // The stored value stays; say why the typed one was not taken.
-        QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())),
-                           QStringLiteral("Geçersiz değer; kayıttaki değer korundu."), editor);
+        // The focus left for another cell or control: the stored value stays, and the warning
+        // comes once the editor is gone, so that it takes no focus from a closing editor.
+        const QString why = refusal(editor) + QStringLiteral(" Önceki değer korundu.");
+        QWidget *window = editor->window();
+        QTimer::singleShot(0, window, [window, why] { Messages::warning(window, why); });
         return;
     }
     if (differs(*value, index.data(Qt::EditRole)))
@@ -99,6 +130,9 @@ void EditorDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
 bool EditorDelegate::eventFilter(QObject *object, QEvent *event)
 {
     auto *editor = qobject_cast<QWidget *>(object);
+    if (editor && editor == m_refusing &&
+        (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide))
+        return true;
     if (editor && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const bool popupOpen = qobject_cast<QComboBox *>(editor) &&
@@ -110,6 +144,8 @@ bool EditorDelegate::eventFilter(QObject *object, QEvent *event)
         case Qt::Key_Enter:
             if (popupOpen)
                 break;
+            if (refuse(editor))
+                return true;
             emit commitData(editor);
             emit closeEditor(editor, QAbstractItemDelegate::NoHint);
             emit moveRequested(

@@ -9,6 +9,11 @@
 // model only when the editor calls it acceptable and it differs from the stored one, so that
 // passing through a cell leaves the row untouched. Enter and Tab (Shift+Tab back) commit and
 // ask the view to move on instead of Qt's own move inside one view.
+//
+// Typed text an editor cannot store (a date 31.02.2023, an amount 1.2.3) is refused with the
+// editor's own sentence in a warning: on Enter or Tab the editor stays open on its text, to be
+// corrected; when the focus leaves it by other means the cell keeps its stored value and the
+// warning says so. Nothing unreadable ever reaches the row.
 class EditorDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -23,6 +28,11 @@ public:
     static QWidget *editorFor(const QVariant &value, QWidget *parent);
     // Reads an editor's value; nothing when its input cannot be stored.
     static std::optional<QVariant> editorValue(const QWidget *editor);
+    // Why an editor's typed text cannot be stored; empty when it can.
+    static QString refusal(const QWidget *editor);
+    // Shows `editor`'s refusal, if it has one, over its window and returns true; the editor
+    // keeps its text and, once the warning is closed, the focus.
+    bool refuse(QWidget *editor);
     // Whether writing `value` over `stored` changes anything.
     static bool differs(const QVariant &value, const QVariant &stored);
 
@@ -42,4 +52,5 @@ protected:
 
 private:
     Factory m_factory;
+    QWidget *m_refusing = nullptr; // the editor whose refusal is being shown
 };

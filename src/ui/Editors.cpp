@@ -62,6 +62,14 @@ bool DateEdit::isAcceptable() const
            Formats::parseDate(text()).has_value();
 }
 
+QString DateEdit::refusal() const
+{
+    return isAcceptable() ? QString()
+                          : QStringLiteral("\"%1\" geçerli bir tarih değil. Tarihi gün.ay.yıl "
+                                           "olarak yazınız, örneğin 05.03.2023.")
+                                .arg(displayText());
+}
+
 void DateEdit::showCalendar()
 {
     if (m_popup)
@@ -139,6 +147,18 @@ bool TimeEdit::isAcceptable() const
     return typedCharacters(*this, QStringLiteral(":")).isEmpty() || !value().isNull();
 }
 
+QString TimeEdit::refusal() const
+{
+    if (isAcceptable())
+        return {};
+    return m_withSeconds ? QStringLiteral("\"%1\" geçerli bir saat değil. Saati saat:dakika:saniye "
+                                          "olarak yazınız, örneğin 14:30:00.")
+                               .arg(displayText())
+                         : QStringLiteral("\"%1\" geçerli bir saat değil. Saati saat:dakika "
+                                          "olarak yazınız, örneğin 14:30.")
+                               .arg(displayText());
+}
+
 void TimeEdit::step(int steps)
 {
     const QVariant current = value();
@@ -202,6 +222,18 @@ bool AmountEdit::isAcceptable() const
     return !amount.isNull() && (!m_minimum || amount.toDouble() >= *m_minimum);
 }
 
+QString AmountEdit::refusal() const
+{
+    if (isAcceptable())
+        return {};
+    if (value().isNull())
+        return QStringLiteral("\"%1\" geçerli bir tutar değil. Tutarı 1.234,50 gibi yazınız: "
+                              "binlikler arasında nokta, kuruştan önce virgül.")
+            .arg(text());
+    return QStringLiteral("Tutar %1 değerinden küçük olamaz.")
+        .arg(DisplayFormat(QStringLiteral(",0.00")).format(*m_minimum));
+}
+
 void AmountEdit::reformat()
 {
     if (isAcceptable() && !text().trimmed().isEmpty())
@@ -255,6 +287,14 @@ void MaskEdit::setValue(const QVariant &value)
 bool MaskEdit::isAcceptable() const
 {
     return isBlank() || hasAcceptableInput();
+}
+
+QString MaskEdit::refusal() const
+{
+    return isAcceptable() ? QString()
+                          : QStringLiteral("\"%1\" eksik yazılmış. Boş kalan haneleri doldurunuz "
+                                           "ya da alanı tamamen boşaltınız.")
+                                .arg(displayText());
 }
 
 // --- SpinEdit ------------------------------------------------------------------------------

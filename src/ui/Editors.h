@@ -17,7 +17,8 @@ class QCalendarWidget;
 // QVariant through the user property "value" (a null QVariant for an empty editor), so that
 // item delegates and the vertical grid move values without knowing the editor, and reports
 // through "acceptable" whether what is typed can be stored; an editor whose input is not
-// acceptable is never written back, so a half-typed date loses nothing.
+// acceptable is never written back, so a half-typed date loses nothing. Such an editor says
+// why through "refusal", a sentence the grids show the user.
 
 // A date typed as dd.mm.yyyy through an input mask, with a calendar drop-down; may be empty.
 class DateEdit : public QLineEdit
@@ -25,6 +26,7 @@ class DateEdit : public QLineEdit
     Q_OBJECT
     Q_PROPERTY(QVariant value READ value WRITE setValue NOTIFY valueChanged USER true)
     Q_PROPERTY(bool acceptable READ isAcceptable)
+    Q_PROPERTY(QString refusal READ refusal)
 
 public:
     explicit DateEdit(QWidget *parent = nullptr);
@@ -32,6 +34,8 @@ public:
     QVariant value() const;
     void setValue(const QVariant &value);
     bool isAcceptable() const;
+    // Why the typed text cannot be stored, in a sentence for the user; empty when it can.
+    QString refusal() const;
     void showCalendar();
 
 signals:
@@ -51,6 +55,7 @@ class TimeEdit : public QLineEdit
     Q_OBJECT
     Q_PROPERTY(QVariant value READ value WRITE setValue NOTIFY valueChanged USER true)
     Q_PROPERTY(bool acceptable READ isAcceptable)
+    Q_PROPERTY(QString refusal READ refusal)
 
 public:
     explicit TimeEdit(QWidget *parent = nullptr, bool withSeconds = false);
@@ -58,6 +63,8 @@ public:
     QVariant value() const;
     void setValue(const QVariant &value);
     bool isAcceptable() const;
+    // Why the typed text cannot be stored, in a sentence for the user; empty when it can.
+    QString refusal() const;
     void step(int steps);
 
 signals:
@@ -77,6 +84,7 @@ class AmountEdit : public QLineEdit
     Q_OBJECT
     Q_PROPERTY(QVariant value READ value WRITE setValue NOTIFY valueChanged USER true)
     Q_PROPERTY(bool acceptable READ isAcceptable)
+    Q_PROPERTY(QString refusal READ refusal)
 
 public:
     explicit AmountEdit(QWidget *parent = nullptr);
@@ -84,6 +92,8 @@ public:
     QVariant value() const;
     void setValue(const QVariant &value);
     bool isAcceptable() const;
+    // Why the typed text cannot be stored, in a sentence for the user; empty when it can.
+    QString refusal() const;
     void setMinimum(std::optional<double> minimum);
     std::optional<double> minimum() const { return m_minimum; }
 
@@ -106,6 +116,7 @@ class MaskEdit : public QLineEdit
     Q_OBJECT
     Q_PROPERTY(QVariant value READ value WRITE setValue NOTIFY valueChanged USER true)
     Q_PROPERTY(bool acceptable READ isAcceptable)
+    Q_PROPERTY(QString refusal READ refusal)
 
 public:
     // Four digits, the fixed letters "XXXX-XXXX", four digits: "1234-XXXX-XXXX-5678".
@@ -118,6 +129,8 @@ public:
     QVariant value() const;
     void setValue(const QVariant &value);
     bool isAcceptable() const;
+    // Why the typed text cannot be stored, in a sentence for the user; empty when it can.
+    QString refusal() const;
     bool isBlank() const;
 
 signals:

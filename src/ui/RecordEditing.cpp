@@ -66,7 +66,8 @@ bool RecordEditing::remove(NothingBox nothingBox, const QString &nothingToDelete
 
 bool RecordEditing::confirm(const std::function<void()> &beforeStore)
 {
-    closeOpenEditor(true);
+    if (!closeOpenEditor(true))
+        return false;
     for (const Required &required : m_required) {
         if (m_rows.value(required.field).toString().isEmpty()) {
             Messages::plain(m_window, required.message);
@@ -89,29 +90,30 @@ void RecordEditing::cancel()
     setEditing(false);
 }
 
-void RecordEditing::close()
+bool RecordEditing::close()
 {
-    closeOpenEditor(true);
+    if (!closeOpenEditor(true))
+        return false;
     if (hasPendingEdit() || isNewRow()) {
         if (Messages::question(
                 m_window, QStringLiteral("Yaptığınız değişiklikleri kaydetmek istiyor musunuz?"))) {
             m_rows.applyUpdates();
             commit();
-            return;
+            return true;
         }
         if (hasPendingEdit())
             m_rows.cancel();
         rollback();
     }
     setEditing(false);
+    return true;
 }
 
 // A value still in the form's open editor goes into the row before it is checked or stored,
 // as when the focus leaves the editor for a button; a cancel drops it instead.
-void RecordEditing::closeOpenEditor(bool keepValue)
+bool RecordEditing::closeOpenEditor(bool keepValue)
 {
-    if (m_form)
-        m_form->closeOpenEditor(keepValue);
+    return !m_form || m_form->closeOpenEditor(keepValue);
 }
 
 // Stored: the edit ends and the rows are read again before the window's own step, so that a

@@ -81,10 +81,12 @@ public:
                 const QString &questionCaption, const QString &question);
     // `beforeStore` is the window's own last step before the post (the companies window makes
     // the company's database there); it runs after the required checks. False when a required
-    // field was empty: nothing was stored and the window stays editing.
+    // field was empty, or the open editor's text could not be stored: nothing was stored and
+    // the window stays editing.
     bool confirm(const std::function<void()> &beforeStore = {});
     void cancel();
-    void close();
+    // False when the open editor's text could not be stored: the window stays open.
+    bool close();
 
 signals:
     // Editing began (a window enables its form and its OK and cancel buttons) or ended.
@@ -92,7 +94,7 @@ signals:
 
 private:
     QString keyField() const;
-    void closeOpenEditor(bool keepValue);
+    bool closeOpenEditor(bool keepValue);
     void commit();
     void rollback();
     void reread();

@@ -265,18 +265,23 @@ void VerticalGrid::focusRow(int row)
     openEditorLater();
 }
 
-void VerticalGrid::closeOpenEditor(bool commit)
+bool VerticalGrid::closeOpenEditor(bool commit)
 {
     const QModelIndex current = currentIndex();
     if (!current.isValid())
-        return;
+        return true;
     QWidget *editor = indexWidget(current);
     if (!editor)
-        return;
+        return true;
     QAbstractItemDelegate *delegate = itemDelegateForIndex(current);
-    if (commit)
+    if (commit) {
+        if (auto *editing = qobject_cast<EditorDelegate *>(delegate);
+            editing && editing->refuse(editor))
+            return false;
         emit delegate->commitData(editor);
+    }
     emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
 }
 
 int VerticalGrid::focusedRow() const

@@ -67,7 +67,9 @@ public:
     void focusRow(int row);
     // Closes the editor open on the focused row, putting its value into the dataset first when
     // `commit` is set: a window's OK and cancel buttons call it before they post or cancel.
-    void closeOpenEditor(bool commit);
+    // False when the editor's text cannot be stored: the refusal was shown, the editor stays
+    // open on its text and the window's OK must stop.
+    bool closeOpenEditor(bool commit);
     int focusedRow() const;
     // What a value row shows.
     QString text(int row) const;

@@ -4,6 +4,7 @@
 #include "support/TestFolder.h"
 #include "ui/BandedTree.h"
 #include "ui/Editors.h"
+#include "ui/Messages.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -232,7 +233,8 @@ void TestBandedTree::cardNumberEditor_data()
     QTest::addColumn<QVariant>("stored");
     QTest::newRow("complete number is stored with its literals")
         << "12345678" << QVariant("1234-XXXX-XXXX-5678");
-    QTest::newRow("incomplete number is refused") << "123456" << QVariant();
+    QTest::newRow("incomplete number is refused, the editor staying open")
+        << "123456" << QVariant();
 }
 
 void TestBandedTree::cardNumberEditor()
@@ -245,8 +247,20 @@ void TestBandedTree::cardNumberEditor()
     QVERIFY(editor);
     editor->setCursorPosition(0);
     QTest::keyClicks(editor, typed);
+    MessageRecorder messages;
     QTest::keyClick(editor, Qt::Key_Return);
-    QTRY_COMPARE(focusedCell(), QString("3 BANKA_ADI"));
+    if (stored.isNull()) {
+        // Enter on text the mask cannot store says why and leaves the editor where it is.
+        QCOMPARE(messages.texts(),
+                 QStringList{"\"1234-XXXX-XXXX-56__\" eksik yazılmış. Boş kalan haneleri "
+                             "doldurunuz ya da alanı tamamen boşaltınız."});
+        QCOMPARE(focusedCell(), QString("3 KART_NO"));
+        QCOMPARE(QApplication::focusWidget(), editor);
+        messages.clear();
+    } else {
+        QVERIFY(messages.isEmpty());
+        QTRY_COMPARE(focusedCell(), QString("3 BANKA_ADI"));
+    }
     // Leaving the row posts whatever was taken.
     m_tree->editCell(rowOf(1), 0);
     QTRY_COMPARE(focusedCell(), QString("1 KART_ACIKLAMA"));
