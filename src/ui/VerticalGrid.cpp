@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QStyle>
 #include <QTimer>
 
 // Column 0 holds the captions, column 1 the values of the dataset's current row.
@@ -177,8 +178,7 @@ void VerticalGrid::setRows(Dataset &dataset, std::vector<VerticalRow> rows)
     for (int row = 0; row < m_model->rowCount(); ++row)
         if (m_model->row(row).kind != VerticalRow::Kind::Value)
             setSpan(row, 0, 1, 2);
-    if (horizontalHeader()->sectionSize(0) < 10)
-        setCaptionWidth(87);
+    updateCaptionWidth();
     updateHeight();
 }
 
@@ -203,7 +203,22 @@ int VerticalGrid::rowOf(const QString &field) const
 
 void VerticalGrid::setCaptionWidth(int pixels)
 {
-    horizontalHeader()->resizeSection(0, pixels);
+    m_captionWidth = pixels;
+    updateCaptionWidth();
+}
+
+void VerticalGrid::updateCaptionWidth()
+{
+    int width = m_captionWidth;
+    // The caption's text and the cell's margins on both sides.
+    const int margins =
+        2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) +
+        (showGrid() ? 1 : 0) + 4;
+    for (int row = 0; row < rowCountDeclared(); ++row)
+        if (m_model->row(row).kind == VerticalRow::Kind::Value)
+            width = std::max(width,
+                             fontMetrics().horizontalAdvance(m_model->row(row).caption) + margins);
+    horizontalHeader()->resizeSection(0, width);
 }
 
 void VerticalGrid::setRowCaption(int row, const QString &caption)
@@ -408,8 +423,10 @@ void VerticalGrid::mousePressEvent(QMouseEvent *event)
 void VerticalGrid::changeEvent(QEvent *event)
 {
     QTableView::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
         updateRowHeight();
+        updateCaptionWidth();
+    }
 }
 
 void VerticalGrid::focusInEvent(QFocusEvent *event)

@@ -56,6 +56,7 @@ public:
     const VerticalRow &row(int row) const;
     int rowOf(const QString &field) const;
 
+    // The caption column's designed width; it grows where a caption needs more at the font.
     void setCaptionWidth(int pixels);
     void setRowCaption(int row, const QString &caption);
     void setRowVisible(int row, bool visible);
@@ -100,8 +101,10 @@ private:
     void openEditorLater();
     void updateRowHeight();
     void updateHeight();
+    void updateCaptionWidth();
 
     Model *m_model = nullptr;
     bool m_readOnly = false;
     bool m_editorPending = false;
+    int m_captionWidth = 87;
 };

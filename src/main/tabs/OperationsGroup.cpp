@@ -36,12 +36,3 @@ OperationsGroup::OperationsGroup(const QString &addCaption, const QStringList &k
     layout->addWidget(Btn_Sil);
     layout->addWidget(Btn_Kayit_Bilgisi);
 }
-
-void OperationsGroup::setUnavailable(const QString &reason)
-{
-    for (QWidget *button :
-         std::initializer_list<QWidget *>{Btn_Ekle, Btn_Guncelle, Btn_Sil, Btn_Kayit_Bilgisi}) {
-        button->setEnabled(false);
-        button->setToolTip(reason);
-    }
-}

@@ -9,7 +9,7 @@ class QToolButton;
 
 // The group " İşlemler " above the spending and payment lists: a drop-down button that adds a
 // record of the kind chosen from its menu, then "… Güncelle", "… Sil" and "Kayıt Bilgisi".
-// The entry windows connect to the buttons and the menu's actions.
+// The tab connects the buttons and the menu's actions to the entry windows' commands.
 class OperationsGroup : public QGroupBox
 {
     Q_OBJECT
@@ -18,9 +18,6 @@ public:
     // `kinds` are the menu's items in order, an empty text for a separator.
     OperationsGroup(const QString &addCaption, const QStringList &kinds,
                     const QString &updateCaption, const QString &deleteCaption, QWidget *parent);
-
-    // Until the entry windows exist the buttons stay disabled, their tooltip saying why.
-    void setUnavailable(const QString &reason);
 
     QToolButton *Btn_Ekle = nullptr;
     QMenu *Menu_Ekle = nullptr;

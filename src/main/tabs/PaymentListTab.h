@@ -21,4 +21,7 @@ public:
 
 protected:
     void query(const std::optional<StatementCalendar::Period> &period) override;
+
+private:
+    void connectOperations();
 };

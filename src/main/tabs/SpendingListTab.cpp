@@ -1,12 +1,18 @@
 #include "SpendingListTab.h"
 
 #include "OperationsGroup.h"
+#include "data/MovementTypes.h"
 #include "data/TFrm_DataModule.h"
+#include "ledger/TFrm_Kart_Harcama.h"
+#include "ledger/TFrm_Kayit_Bilgisi.h"
 #include "main/CardListQueries.h"
+#include "ui/ActionGuard.h"
 #include "ui/AppContext.h"
 
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 
 SpendingListTab::SpendingListTab(AppContext &context, QWidget *parent)
     : PeriodListTab(context, QStringLiteral(" Hesap Kesim Tarih Aralığı "), ListKind::Harcama,
@@ -19,8 +25,7 @@ SpendingListTab::SpendingListTab(AppContext &context, QWidget *parent)
          QStringLiteral("Nakit Avans"), QStringLiteral("Gecikme Faizi"),
          QStringLiteral("Limit Aşım Cezası"), QStringLiteral("Diğer Harcama")},
         QStringLiteral("Harcama Güncelle"), QStringLiteral("Harcama Sil"), this);
-    Grp_Islemler->setUnavailable(
-        QStringLiteral("Harcama girişi bu sürümde henüz yok; harcamalar listelenebilir."));
+    connectOperations();
     Btn_Harcama_Aktar = new QPushButton(QStringLiteral("Harcama Aktar Excel'den"), this);
     QFont bold = Btn_Harcama_Aktar->font();
     bold.setBold(true);
@@ -33,6 +38,45 @@ SpendingListTab::SpendingListTab(AppContext &context, QWidget *parent)
         QStringLiteral("Excel'den harcama aktarma bu sürümde henüz yok."));
     m_strip->insertWidget(0, Grp_Islemler);
     m_strip->insertWidget(1, Btn_Harcama_Aktar, 0, Qt::AlignBottom);
+}
+
+void SpendingListTab::connectOperations()
+{
+    struct Item
+    {
+        QString caption;
+        QString movementType;
+        GuardedAction action;
+    };
+    namespace M = MovementType;
+    const std::vector<Item> items{
+        {QStringLiteral("Alışveriş"), M::Alisveris, GuardedAction::Alisveris},
+        {QStringLiteral("Alışveriş İptal"), M::AlisverisIptal, GuardedAction::AlisverisIptal},
+        {QStringLiteral("Nakit Avans"), M::NakitAvans, GuardedAction::NakitAvans},
+        {QStringLiteral("Gecikme Faizi"), M::GecikmeFaizi, GuardedAction::GecikmeFaizi},
+        {QStringLiteral("Limit Aşım Cezası"), M::LimitAsimCezasi, GuardedAction::LimitAsimCezasi},
+        {QStringLiteral("Diğer Harcama"), M::DigerHarcama, GuardedAction::DigerHarcama},
+    };
+    for (QAction *action : Grp_Islemler->Menu_Ekle->actions()) {
+        for (const Item &item : items) {
+            if (action->text() != item.caption)
+                continue;
+            connect(action, &QAction::triggered, this, ActionGuard::wrap(this, [this, item] {
+                        TFrm_Kart_Harcama::harcamaEkle(m_context, item.action, item.movementType,
+                                                       window());
+                    }));
+        }
+    }
+    connect(Grp_Islemler->Btn_Guncelle, &QPushButton::clicked, this,
+            ActionGuard::wrap(this,
+                              [this] { TFrm_Kart_Harcama::harcamaGuncelle(m_context, window()); }));
+    connect(Grp_Islemler->Btn_Sil, &QPushButton::clicked, this, ActionGuard::wrap(this, [this] {
+                TFrm_Kart_Harcama::harcamaSil(m_context, window());
+            }));
+    connect(Grp_Islemler->Btn_Kayit_Bilgisi, &QPushButton::clicked, this,
+            ActionGuard::wrap(this, [this] {
+                TFrm_Kayit_Bilgisi::execute(m_context.company().Tbl_Kart_Harcama, window());
+            }));
 }
 
 QString SpendingListTab::caption() const

@@ -25,4 +25,7 @@ public:
 
 protected:
     void query(const std::optional<StatementCalendar::Period> &period) override;
+
+private:
+    void connectOperations();
 };
