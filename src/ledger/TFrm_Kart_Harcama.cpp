@@ -1,6 +1,7 @@
 #include "TFrm_Kart_Harcama.h"
 
 #include "Ledger.h"
+#include "LedgerRows.h"
 #include "data/Columns.h"
 #include "data/TFrm_DataModule.h"
 #include "ui/AppContext.h"
@@ -54,11 +55,7 @@ TFrm_Kart_Harcama::TFrm_Kart_Harcama(AppContext &context, Ledger &ledger, QWidge
             {value(QStringLiteral("İş Yeri No"), Column::IsYeriNo), purchaseKinds},
             {value(QStringLiteral("Terminal No"), Column::TerminalNo), purchaseKinds},
             {value(QStringLiteral("Onay No"), Column::OnayNo), purchaseKinds},
-            {value(QStringLiteral("H.Y. Personel"), Column::PersonelId,
-                   [&dm](QWidget *parent) {
-                       return new LookupEdit(dm.Ds_Personel, Column::PersonelAdi, Column::Id,
-                                             parent);
-                   })},
+            {staffRow(QStringLiteral("H.Y. Personel"), dm)},
         },
         {.designedClient = QSize(386, 353),
          .heightOf = {{1, 380}, {6, 380}, {2, 250}, {3, 250}, {4, 250}, {5, 250}}});

@@ -1,6 +1,7 @@
 #include "TFrm_Kart_Odeme.h"
 
 #include "Ledger.h"
+#include "LedgerRows.h"
 #include "data/Columns.h"
 #include "data/TFrm_DataModule.h"
 #include "ui/ActionGuard.h"
@@ -37,26 +38,29 @@ TFrm_Kart_Odeme::TFrm_Kart_Odeme(AppContext &context, Ledger &ledger, QWidget *p
               .editor = [](QWidget *parent) { return new AmountEdit(parent); }}},
             {value(QStringLiteral("Açıklama"), Column::Aciklama)},
             {{.kind = Kind::Category, .caption = QStringLiteral("BANKA BİLGİLERİ")}, throughBank},
-            {value(QStringLiteral("Banka Adı"), Column::BankaId,
-                   [this, &dm](QWidget *parent) {
-                       auto *banks =
-                           new LookupEdit(dm.Ds_Banka, Column::BankaAdi, Column::Id, parent);
-                       // Only a choice of the user stores the row, not the editor being filled.
-                       connect(banks, &QComboBox::activated, this,
-                               [this, banks] { bankaSecildi(banks->value()); });
-                       return banks;
-                   }),
+            {{.caption = QStringLiteral("Banka Adı"),
+              .field = Column::BankaId,
+              .shown =
+                  [this](const QVariant &) {
+                      // The bank's name as read with the payment, or read back after a choice.
+                      return m_entry.value(Column::BankaAdi).toString();
+                  },
+              .editor =
+                  [this, &dm](QWidget *parent) {
+                      auto *banks =
+                          new LookupEdit(dm.Ds_Banka, Column::BankaAdi, Column::Id, parent);
+                      // Only a choice of the user stores the row, not the editor being filled.
+                      connect(banks, &QComboBox::activated, this,
+                              [this, banks] { bankaSecildi(banks->value()); });
+                      return banks;
+                  }},
              throughBank},
             {shown(QStringLiteral("Banka Şube"), Column::BankaSube), {2, 3, 4}},
             {shown(QStringLiteral("Hesap No"), Column::HesapNo), {2, 3}},
             {value(QStringLiteral("Kart Adı"), Column::KartAdi), {5}},
             {value(QStringLiteral("Kart No"), Column::KartNo), {5}},
             {value(QStringLiteral("Kart Sahibi"), Column::KartSahibi), {5}},
-            {value(QStringLiteral("Ö.Y. Personel"), Column::PersonelId,
-                   [&dm](QWidget *parent) {
-                       return new LookupEdit(dm.Ds_Personel, Column::PersonelAdi, Column::Id,
-                                             parent);
-                   })},
+            {staffRow(QStringLiteral("Ö.Y. Personel"), dm)},
         },
         {.designedClient = QSize(386, 323),
          .heightOf = {{1, 235}, {6, 235}, {2, 290}, {3, 290}, {4, 290}, {5, 350}}});

@@ -374,6 +374,24 @@ void LookupEdit::setValue(const QVariant &value)
     emit valueChanged();
 }
 
+QString LookupEdit::shownText(const Dataset &list, const QString &shownField,
+                              const QString &storedField, const QVariant &value)
+{
+    if (value.isNull() || !list.isOpen())
+        return {};
+    const int stored = list.fieldIndex(storedField);
+    const int shown = list.fieldIndex(shownField);
+    if (stored < 0 || shown < 0)
+        return {};
+    const bool text = value.typeId() == QMetaType::QString;
+    for (int row = 0; row < list.recordCount(); ++row) {
+        const QVariant candidate = list.value(row, stored);
+        if (text ? candidate.toString() == value.toString() : candidate == value)
+            return list.value(row, shown).toString();
+    }
+    return {};
+}
+
 void LookupEdit::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {

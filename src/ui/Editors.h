@@ -11,6 +11,7 @@
 #include <optional>
 
 class DataSource;
+class Dataset;
 class QCalendarWidget;
 
 // The editors of the grids and entry windows. Each one reads and writes its value as a
@@ -176,6 +177,11 @@ public:
     QVariant value() const;
     void setValue(const QVariant &value);
     bool isAcceptable() const { return true; }
+
+    // The shown field of the list's row that stores `value` (a bank's name for its ID); empty
+    // when no row does.
+    static QString shownText(const Dataset &list, const QString &shownField,
+                             const QString &storedField, const QVariant &value);
 
 signals:
     void valueChanged();

@@ -71,9 +71,11 @@ public:
         case Qt::DisplayRole:
             if (index.column() == 0)
                 return declared.caption;
-            return plain || declared.check
-                       ? QVariant()
-                       : QVariant(m_formats[size_t(index.row())].format(stored(index.row())));
+            if (plain || declared.check)
+                return {};
+            if (declared.shown)
+                return declared.shown(stored(index.row()));
+            return m_formats[size_t(index.row())].format(stored(index.row()));
         case Qt::EditRole:
             return index.column() == 1 ? stored(index.row()) : QVariant(declared.caption);
         case Qt::CheckStateRole:

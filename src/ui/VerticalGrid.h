@@ -24,6 +24,9 @@ struct VerticalRow
     QString caption{};
     QString field{};
     QString pattern{}; // display pattern while the row is not being edited
+    // What the row shows for its stored value while it is not being edited, instead of the
+    // pattern's format: a look-up's name for the ID it stores.
+    std::function<QString(const QVariant &stored)> shown{};
     // The row's editor; one by the stored value's type when empty.
     std::function<QWidget *(QWidget *parent)> editor{};
     // A check box instead of the value, storing "True"/"False" or 1/0; it shows in the cell at

@@ -343,8 +343,9 @@ void TestEntryWindows::updateStampsAndKeepsTheKind()
 {
     openMainWindow();
     execute("INSERT INTO KREDI_KART_HARCAMA (ID, KART_ID, ASIL_KART_ID, TARIH, VALOR, "
-            "HAREKET_TIPI, HARCAMA, TAKSIT_ID, KALAN_BORC_TAKSIT) VALUES (2, 1, 1, '11.03.2023', "
-            "'11.03.2023', 'TAKSİTLİ ALIŞVERİŞ', 50, 4, '(100,00) 50,00x2 - 1.taksit')");
+            "HAREKET_TIPI, HARCAMA, TAKSIT_ID, KALAN_BORC_TAKSIT, PERSONEL_ID) VALUES (2, 1, 1, "
+            "'11.03.2023', '11.03.2023', 'TAKSİTLİ ALIŞVERİŞ', 50, 4, '(100,00) 50,00x2 - "
+            "1.taksit', 3)");
     execute("INSERT INTO KREDI_KART_HARCAMA (ID, KART_ID, ASIL_KART_ID, TARIH, VALOR, "
             "HAREKET_TIPI, HARCAMA, TAKSIT_ID, KALAN_BORC_TAKSIT) VALUES (3, 1, 1, '11.03.2023', "
             "'11.04.2023', 'TAKSİTLİ ALIŞVERİŞ', 50, 4, '(100,00) 50,00x2 - 2.taksit')");
@@ -361,6 +362,9 @@ void TestEntryWindows::updateStampsAndKeepsTheKind()
             [&] { m_window->Tab_Harcama->Grp_Islemler->Btn_Guncelle->click(); },
             [&](TFrm_Kart_Harcama &window) {
                 QCOMPARE(visibleRows(window), rows);
+                // A look-up row shows the name of what it stores.
+                QCOMPARE(window.Grd_Giris->text(window.rowOf("PERSONEL_ID")),
+                         id == 2 ? QString("MEHMET") : QString());
                 type(window, "HARCAMA", amount);
                 window.Btn_Tamam->click();
             }));
@@ -485,6 +489,7 @@ void TestEntryWindows::paymentKinds()
                 QTest::keyClick(banks, Qt::Key_Down); // the first bank, ZİRAAT
                 const int branch = window.rowOf("BANKA_SUBE");
                 QCOMPARE(window.Grd_Giris->text(branch), QString("KIZILAY"));
+                QCOMPARE(window.Grd_Giris->text(window.rowOf("BANKA_ID")), QString("ZİRAAT"));
                 QCOMPARE(window.Grd_Giris->text(window.rowOf("HESAP_NO")), QString("TR12 0001"));
             }
             window.Btn_Tamam->click();
