@@ -187,8 +187,9 @@ TFrm_Taksit_Giris::TFrm_Taksit_Giris(AppContext &context, Mode mode, QWidget *pa
     connect(&Ds_Taksit_Plan, &DataSource::failed, this,
             [this](const QString &text) { Messages::failure(this, text); });
 
-    // The designed client area, or more where the font needs it.
-    setFixedSize(QSize(477, 390).expandedTo(sizeHint()));
+    // The designed client area, or more where the font needs it. The plan list would ask for
+    // the room of a long list; what it needs is its minimum.
+    setFixedSize(QSize(477, 390).expandedTo(minimumSizeHint()));
 }
 
 TFrm_Taksit_Giris::~TFrm_Taksit_Giris()
