@@ -48,6 +48,7 @@ private slots:
     void planOfTwelve();
     void editedLineIsStoredWhileTheTextsKeepTheTotal();
     void cancelledWindowWritesNothing();
+    void failedWriteKeepsTheWindowAndWritesNothing();
     void nothingToPlan_data();
     void nothingToPlan();
     void menuItemsCheckTheAddRight_data();
@@ -61,6 +62,8 @@ private:
     // with Enter; an empty text empties it.
     void typeInto(const QString &field, const QString &text);
     void choose(const QString &field, const QString &shown);
+    // Types into a cell of the plan list and leaves its editor open.
+    void typeIntoPlan(int row, const QString &field, const QString &text);
     QStringList planColumn(const QString &field) const;
     QVariant committed(const QString &sql, const QVariantMap &parameters = {});
 
@@ -169,6 +172,19 @@ void TestInstalmentWindow::choose(const QString &field, const QString &shown)
     lookup->setCurrentIndex(index);
     emit lookup->activated(index);
     QTest::keyClick(lookup, Qt::Key_Return);
+}
+
+void TestInstalmentWindow::typeIntoPlan(int row, const QString &field, const QString &text)
+{
+    BandedGrid *plan = m_window->Grd_Plan;
+    const int column = plan->columnOf(field);
+    plan->setCurrentViewRow(row, column);
+    plan->editCurrentCell(column);
+    QLineEdit *editor = nullptr;
+    QTRY_VERIFY((editor = qobject_cast<QLineEdit *>(
+                     plan->viewOf(column)->indexWidget(plan->model()->index(row, column)))));
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
 }
 
 QStringList TestInstalmentWindow::planColumn(const QString &field) const
@@ -370,16 +386,7 @@ void TestInstalmentWindow::editedLineIsStoredWhileTheTextsKeepTheTotal()
     m_window->Btn_Taksitlendir->click();
     QCOMPARE(planColumn("TAKSIT_TUTARI"), (QStringList{"333,33", "333,33", "333,34"}));
 
-    BandedGrid *plan = m_window->Grd_Plan;
-    const int amountColumn = plan->columnOf("TAKSIT_TUTARI");
-    plan->setCurrentViewRow(1, amountColumn);
-    plan->editCurrentCell(amountColumn);
-    QTableView *view = plan->viewOf(amountColumn);
-    QLineEdit *editor = nullptr;
-    QTRY_VERIFY((editor = qobject_cast<AmountEdit *>(
-                     view->indexWidget(plan->model()->index(1, amountColumn)))));
-    editor->selectAll();
-    QTest::keyClicks(editor, "300,00");
+    typeIntoPlan(1, "TAKSIT_TUTARI", "300,00");
     m_window->Btn_Tamam->click();
     QVERIFY2(messages.isEmpty(), qPrintable(messages.texts().join('\n')));
     QTRY_VERIFY(m_window.isNull());
@@ -420,6 +427,32 @@ void TestInstalmentWindow::cancelledWindowWritesNothing()
     typeInto("TUTAR", "90");
     typeInto("TAKSIT_ADET", "3");
     m_window->Btn_Taksitlendir->click();
+    m_window->Btn_Tamam->click();
+    QTRY_VERIFY(m_window.isNull());
+    QCOMPARE(committed("SELECT COUNT(*) FROM KREDI_KART_HARCAMA WHERE TAKSIT_ID = 1").toInt(), 3);
+}
+
+// A line the database refuses stops the writing: the message is shown, nothing is written, the
+// plan number stays free and the window keeps the plan for a correction.
+void TestInstalmentWindow::failedWriteKeepsTheWindowAndWritesNothing()
+{
+    MessageRecorder messages;
+    openWindow(Mode::Plan);
+    typeInto("TUTAR", "300");
+    typeInto("TAKSIT_ADET", "3");
+    m_window->Btn_Taksitlendir->click();
+    // Too large for the amount column.
+    typeIntoPlan(1, "TAKSIT_TUTARI", "1000000000000000000");
+    m_window->Btn_Tamam->click();
+    QCOMPARE(messages.shown().size(), size_t(1));
+    QCOMPARE(messages.last().kind, Messages::Kind::Failure);
+    QVERIFY(!m_window.isNull() && m_window->isVisible());
+    QCOMPARE(m_window->Grd_Plan->rowCount(), 3);
+    fb::Connection &own = m_dm->Database.connection();
+    QCOMPARE(own.selectValue("SELECT COUNT(*) FROM KREDI_KART_HARCAMA").toInt(), 0);
+    QCOMPARE(own.selectValue("SELECT TAKSIT_NO FROM TAKSIT_ID").toInt(), 1);
+
+    typeIntoPlan(1, "TAKSIT_TUTARI", "100");
     m_window->Btn_Tamam->click();
     QTRY_VERIFY(m_window.isNull());
     QCOMPARE(committed("SELECT COUNT(*) FROM KREDI_KART_HARCAMA WHERE TAKSIT_ID = 1").toInt(), 3);
