@@ -127,6 +127,8 @@ QVariant DataSource::headerData(int section, Qt::Orientation orientation, int ro
 Qt::ItemFlags DataSource::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (!index.isValid())
+        return flags;
     // Joined columns are never written, and a stored row's key identifies it.
     const bool key = index.column() == m_dataset->fieldIndex(m_dataset->keyField());
     if (m_dataset->isFieldWritable(index.column()) ||

@@ -112,6 +112,7 @@ void Dataset::setSelectSql(const QStringList &lines)
 {
     close();
     m_inMemory = false;
+    m_rowsEditable = false;
     m_sql = lines;
     m_select.reset();
     m_parameters.clear();
@@ -560,7 +561,8 @@ void Dataset::stopFetching()
     }
 }
 
-void Dataset::loadRows(const std::vector<fb::Column> &fields, const std::vector<QVariantList> &rows)
+void Dataset::loadRows(const std::vector<fb::Column> &fields, const std::vector<QVariantList> &rows,
+                       RowAccess access)
 {
     stopFetching();
     if (isOpen())
@@ -576,6 +578,7 @@ void Dataset::loadRows(const std::vector<fb::Column> &fields, const std::vector<
     }
     emit aboutToReset();
     m_inMemory = true;
+    m_rowsEditable = access == RowAccess::Editable;
     m_select.reset();
     m_fields = fields;
     m_rows.swap(fresh);
@@ -818,7 +821,8 @@ void Dataset::setValue(int column, const QVariant &value)
 {
     if (m_state != State::Edit && m_state != State::Insert)
         throw fb::Error(QStringLiteral("%1 düzenleme kipinde değil.").arg(m_name));
-    if (m_state == State::Edit && column == keyColumn())
+    // Rows in memory have no key: nothing identifies them elsewhere.
+    if (m_state == State::Edit && !m_inMemory && column == keyColumn())
         throw fb::Error(QStringLiteral("%1: kaydın anahtarı (%2) değiştirilemez.")
                             .arg(m_name, fieldName(column)));
     m_rows->setValue(storedRow(m_current), column, converted(column, value));
@@ -904,6 +908,8 @@ int Dataset::keyColumn() const
 
 bool Dataset::isFieldWritable(int column) const
 {
+    if (m_inMemory)
+        return m_rowsEditable && column >= 0 && column < fieldCount();
     if (m_updateTable.isEmpty() || column < 0 || column >= fieldCount())
         return false;
     const fb::Column &field = m_fields[size_t(column)];
@@ -952,6 +958,12 @@ void Dataset::checkBrowse()
 
 void Dataset::ensureWriteStatements()
 {
+    if (m_inMemory) {
+        // Rows kept in memory are written nowhere; read-only ones take no write at all.
+        if (!m_rowsEditable)
+            throw fb::Error(QStringLiteral("%1 salt okunur.").arg(m_name));
+        return;
+    }
     if (m_updateTable.isEmpty())
         throw fb::Error(QStringLiteral("%1 salt okunur.").arg(m_name));
     ensurePrepared();
@@ -1022,7 +1034,7 @@ void Dataset::beginRow(int position)
     emit stateChanged();
     // The key is drawn when the row is begun, before anything is typed.
     const int keyColumn = fieldIndex(m_keyField);
-    if (!m_keyField.isEmpty() && !m_generator.isEmpty() && keyColumn >= 0) {
+    if (!m_inMemory && !m_keyField.isEmpty() && !m_generator.isEmpty() && keyColumn >= 0) {
         m_rows->setValue(stored, keyColumn, database().connection().generatorValue(m_generator));
         emit rowChanged(position);
     }
@@ -1055,6 +1067,11 @@ void Dataset::post()
     if (m_state != State::Edit && m_state != State::Insert)
         return;
     ensureWriteStatements();
+    if (m_inMemory) { // the values are in the store already
+        m_original.clear();
+        setState(State::Browse);
+        return;
+    }
     if (m_state == State::Edit && !m_update) { // a table of nothing but its key
         setState(State::Browse);
         return;
@@ -1102,14 +1119,16 @@ void Dataset::remove()
     checkBrowse();
     ensureWriteStatements();
     const int position = requireCurrent();
-    m_delete->setParameter(QStringLiteral("OLD_KEY"),
-                           m_rows->value(storedRow(position), m_writtenColumns.front()));
-    m_delete->execute();
-    m_posted = true;
-    if (m_delete->affectedRows() == 0)
-        throw fb::Error(
-            QStringLiteral("Silinecek kayıt veri tabanında bulunamadı; başka bir kullanıcı "
-                           "silmiş olabilir. Listeyi yenileyiniz."));
+    if (!m_inMemory) {
+        m_delete->setParameter(QStringLiteral("OLD_KEY"),
+                               m_rows->value(storedRow(position), m_writtenColumns.front()));
+        m_delete->execute();
+        m_posted = true;
+        if (m_delete->affectedRows() == 0)
+            throw fb::Error(
+                QStringLiteral("Silinecek kayıt veri tabanında bulunamadı; başka bir kullanıcı "
+                               "silmiş olabilir. Listeyi yenileyiniz."));
+    }
     removeStoredRow(position);
 }
 

@@ -44,7 +44,8 @@ private:
 // select are read and never written. A key field with a generator takes its value when a row
 // is begun. A detail follows its master: it is read again whenever the master's current row
 // changes, its parameters taken from the master's fields of the same name. A row filter
-// restricts the rows every reader sees. No widget code: views read it through a DataSource.
+// restricts the rows every reader sees. A dataset may instead hold rows the program made itself
+// (loadRows), read-only or edited in memory. No widget code: views read it through a DataSource.
 class Dataset : public QObject
 {
     Q_OBJECT
@@ -131,10 +132,22 @@ public:
     void requery();
     // Closes, opens and returns to the row with the same key.
     void fullRefresh();
+    // Whether rows the program loads itself take edits.
+    enum class RowAccess
+    {
+        ReadOnly, // shown and read only (the statement table)
+        Editable, // edit, setValue, post, append, insert, cancel and remove work in memory
+    };
     // Opens the dataset on rows the program computed itself (a table never saved, such as the
-    // statement table): the fields as described, the rows in order, each with one value per
-    // field. Nothing is read from or written to the database; a later open() reads nothing.
-    void loadRows(const std::vector<fb::Column> &fields, const std::vector<QVariantList> &rows);
+    // statement table or the instalment window's plan): the fields as described, the rows in
+    // order, each with one value per field. Nothing is read from or written to the database;
+    // a later open() reads nothing. Editable rows convert typed values as stored rows do, have
+    // no key and draw none from a generator, and a commit or rollback of the connection leaves
+    // them as they are.
+    void loadRows(const std::vector<fb::Column> &fields, const std::vector<QVariantList> &rows,
+                  RowAccess access = RowAccess::ReadOnly);
+    // Whether the rows were given by loadRows() rather than read.
+    bool isInMemory() const { return m_inMemory; }
     // Runs a statement that returns no rows (a delete of a whole instalment plan).
     qint64 execSql();
 
@@ -179,7 +192,9 @@ public:
     bool hasRowFilter() const { return bool(m_filter); }
 
     State state() const { return m_state; }
-    bool isWritable() const { return !m_updateTable.isEmpty(); }
+    // Whether rows can be begun, edited and removed: a dataset naming its table, or editable
+    // rows in memory.
+    bool isWritable() const { return m_inMemory ? m_rowsEditable : !m_updateTable.isEmpty(); }
     void append();
     void insert();
     void edit();
@@ -268,7 +283,8 @@ private:
     bool m_followsMaster = true;
     QMetaObject::Connection m_masterMoved;
 
-    bool m_inMemory = false; // rows given by loadRows(), not read
+    bool m_inMemory = false;     // rows given by loadRows(), not read
+    bool m_rowsEditable = false; // ... and they take edits, kept in memory
     std::vector<fb::Column> m_fields;
     std::unique_ptr<ColumnStore> m_rows;
     RowFilter m_filter;

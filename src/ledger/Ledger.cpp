@@ -227,7 +227,8 @@ qint64 Ledger::deletePlan(qint64 planNumber)
 // the raise. The raised row stays locked until the plan is committed or rolled back, so a
 // second copy of the program writing a plan at the same moment cannot take the same number:
 // its raise fails on the lock (the transaction does not wait) and is tried again until the
-// first plan is committed, when it reads the raised value.
+// first plan is committed, when it reads the raised value. A counter table without its row
+// gets it here.
 qint64 Ledger::takePlanNumber()
 {
     fb::Statement raise(
@@ -250,9 +251,29 @@ qint64 Ledger::takePlanNumber()
             QThread::msleep(20);
         }
     }
-    if (raise.affectedRows() == 0 || !raise.next() || raise.isNull(0))
-        throw fb::Error(QStringLiteral("Taksit sayacı (TAKSIT_ID tablosu) boş."));
+    if (raise.affectedRows() == 0)
+        return createPlanCounter();
+    if (!raise.next() || raise.isNull(0))
+        throw fb::Error(QStringLiteral("Taksit sayacı okunamadı."));
     return raise.value(0).toLongLong() - 1;
+}
+
+// Creates the counter row, its key drawn from the counter's generator as Tbl_Taksit_Id draws
+// it, already raised past the number returned. A new company's counter starts at 1; where the
+// row went missing from a company that has plans, numbering goes on after the highest plan
+// number in use, so that deleting one plan never deletes rows of another.
+qint64 Ledger::createPlanCounter()
+{
+    fb::Connection &connection = m_module.Database.connection();
+    const qint64 number =
+        connection
+            .selectValue(QStringLiteral("SELECT COALESCE(MAX(TAKSIT_ID), 0) + 1 FROM "
+                                        "KREDI_KART_HARCAMA WHERE TAKSIT_ID > 0"))
+            .toLongLong();
+    connection.execute(QStringLiteral("INSERT INTO TAKSIT_ID (ID, TAKSIT_NO) "
+                                      "VALUES (GEN_ID(GEN_TAKSIT_ID_ID, 1), :TAKSIT_NO)"),
+                       {{QStringLiteral("TAKSIT_NO"), number + 1}});
+    return number;
 }
 
 qint64 Ledger::writePlan(const PlanRecord &record, const QList<InstalmentPlan::Line> &lines,

@@ -103,6 +103,7 @@ private:
     void fillOwner(Dataset &dataset);
     void stamp(Dataset &dataset, const QDateTime &now);
     qint64 takePlanNumber();
+    qint64 createPlanCounter();
     void inOneCommit(Dataset &rows, const std::function<void()> &work);
     void reload(Dataset &dataset);
 

@@ -1357,6 +1357,23 @@ void BandedGrid::editCurrentCell(int column)
     view->edit(current);
 }
 
+void BandedGrid::closeOpenEditor(bool commit)
+{
+    if (!d->m_model)
+        return;
+    const QModelIndex current = d->m_selection->currentIndex();
+    if (!current.isValid())
+        return;
+    QTableView *view = d->viewOf(current.column());
+    QWidget *editor = view->indexWidget(current);
+    if (!editor)
+        return;
+    QAbstractItemDelegate *delegate = view->itemDelegateForIndex(current);
+    if (commit)
+        emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void BandedGrid::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

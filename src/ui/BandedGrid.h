@@ -114,6 +114,10 @@ public:
     QScrollBar *horizontalScrollBar() const;
     // Opens the editor of the focused cell (editable grids); windows call it after adding a row.
     void editCurrentCell(int column = -1);
+    // Closes the editor open on the focused cell, putting its value into the dataset first when
+    // `commit` is set: a window's OK button calls it before it reads the rows, since a click
+    // from code takes no focus from the editor.
+    void closeOpenEditor(bool commit);
 
 signals:
     // Dataset rows, not view rows.

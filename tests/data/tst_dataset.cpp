@@ -58,6 +58,8 @@ private slots:
     void storedRowsSurviveEditsAcrossChunks_data();
     void storedRowsSurviveEditsAcrossChunks();
     void mostlyDistinctTextsReadBackAsRead();
+    void editableRowsInMemoryAreEditedInMemory();
+    void rowsInMemoryAreReadOnlyUnlessAsked();
 
 private:
     void addCard(qint64 id, const QString &description, qint64 mainCard = 0);
@@ -1017,6 +1019,80 @@ void TestDataset::requeryReadsAgainWithOneResetAndClosesOnFailure()
     QVERIFY_THROWS_EXCEPTION(fb::Error, list.requery());
     QVERIFY(!list.isOpen());
     QCOMPARE(list.recordCount(), 0);
+}
+
+namespace {
+
+// A date, an amount and a column named as a key would be.
+const std::vector<fb::Column> planFields{fb::Column::date("VADE"), fb::Column::floating("TUTAR"),
+                                         fb::Column::integer("ID")};
+
+} // namespace
+
+// Rows of the program's own taking edits (the instalment window's record and plan): values go
+// into memory converted as stored rows' values are, rows come and go, and nothing reaches the
+// database: the dataset has no statement, so any read or write there would fail.
+void TestDataset::editableRowsInMemoryAreEditedInMemory()
+{
+    Dataset plan(m_module->Database, "Tbl_Plan");
+    DataSource model(plan);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    plan.loadRows(planFields, {{QDate(2024, 1, 15), 100.0, 1}, {QDate(2024, 2, 15), 100.0, 2}},
+                  Dataset::RowAccess::Editable);
+    QVERIFY(plan.isWritable());
+    QVERIFY(model.flags(model.index(1, 1)) & Qt::ItemIsEditable);
+
+    // Typed through the model as a grid types; a column named ID is no key in memory.
+    QVERIFY(model.setData(model.index(1, 1), "1.234,50"));
+    QCOMPARE(plan.state(), Dataset::State::Edit);
+    plan.setValue("ID", 7);
+    plan.post();
+    QCOMPARE(plan.state(), Dataset::State::Browse);
+    QCOMPARE(rowTexts(plan), QStringList({"2024-01-15|100|1", "2024-02-15|1234.5|7"}));
+
+    // A refused value and a cancelled edit leave the row as it was.
+    plan.edit();
+    QVERIFY_THROWS_EXCEPTION(fb::Error, plan.setValue("TUTAR", "on iki"));
+    plan.setValue("VADE", "29.02.2024");
+    plan.cancel();
+    QCOMPARE(rowTexts(plan).last(), "2024-02-15|1234.5|7");
+
+    // A begun row draws no key; a removed one goes; a begun row cancelled leaves nothing.
+    plan.append();
+    QVERIFY(plan.value("ID").isNull());
+    plan.setValue("VADE", "15.03.2024");
+    plan.setValue("TUTAR", -50);
+    plan.post();
+    plan.first();
+    plan.remove();
+    plan.append();
+    plan.cancel();
+    const QStringList expected{"2024-02-15|1234.5|7", "2024-03-15|-50|"};
+    QCOMPARE(rowTexts(plan), expected);
+
+    // The connection's commit and rollback neither write nor read the rows again.
+    m_module->Database.rollbackRetaining();
+    m_module->Database.commitRetaining();
+    QCOMPARE(rowTexts(plan), expected);
+    QCOMPARE(model.rowCount(), 2);
+}
+
+void TestDataset::rowsInMemoryAreReadOnlyUnlessAsked()
+{
+    Dataset table(m_module->Database, "Tbl_Tablo");
+    DataSource model(table);
+    table.loadRows(planFields, {{QDate(2024, 1, 15), 100.0, 1}}, Dataset::RowAccess::Editable);
+    // Loaded again without asking: read-only, as the statement table is.
+    table.loadRows(planFields, {{QDate(2024, 1, 15), 100.0, 1}});
+    QVERIFY(!table.isWritable());
+    QVERIFY(!table.isFieldWritable(1));
+    QVERIFY(!(model.flags(model.index(0, 1)) & Qt::ItemIsEditable));
+    QVERIFY(!model.setData(model.index(0, 1), 5.0));
+    QVERIFY_THROWS_EXCEPTION(fb::Error, table.edit());
+    QVERIFY_THROWS_EXCEPTION(fb::Error, table.append());
+    QVERIFY_THROWS_EXCEPTION(fb::Error, table.remove());
+    QCOMPARE(rowTexts(table), QStringList{"2024-01-15|100|1"});
+    QCOMPARE(table.state(), Dataset::State::Browse);
 }
 
 QTEST_GUILESS_MAIN(TestDataset)

@@ -54,6 +54,8 @@ private slots:
     void planRowsCarryTheRecord();
     void planFailureWritesNothingAndKeepsTheNumber();
     void consecutivePlansGetConsecutiveNumbers();
+    void missingCounterRowIsCreated_data();
+    void missingCounterRowIsCreated();
     void planWaitsForAnotherWriterHoldingTheCounter();
     void concurrentWritersGetDifferentNumbers();
 
@@ -663,6 +665,48 @@ void TestLedger::consecutivePlansGetConsecutiveNumbers()
     record.cancellation = false;
     QCOMPARE(m_ledger->writePlan(record, lines, now), qint64(3));
     QCOMPARE(committed("SELECT TAKSIT_NO FROM TAKSIT_ID").toInt(), 4);
+}
+
+void TestLedger::missingCounterRowIsCreated_data()
+{
+    QTest::addColumn<QList<int>>("existingPlans");
+    QTest::addColumn<qint64>("firstNumber");
+    QTest::newRow("company without plans: the first plan gets 1") << QList<int>{} << qint64(1);
+    // Starting again at 1 would give two plans one number, and deleting either would delete
+    // both.
+    QTest::newRow("company with plans: numbering goes on after the highest")
+        << QList<int>{3, 7, 7} << qint64(8);
+}
+
+void TestLedger::missingCounterRowIsCreated()
+{
+    QFETCH(QList<int>, existingPlans);
+    QFETCH(qint64, firstNumber);
+    fb::Connection &own = m_module->Database.connection();
+    for (int plan : existingPlans)
+        own.execute(
+            "INSERT INTO KREDI_KART_HARCAMA (ID, KART_ID, ASIL_KART_ID, TAKSIT_ID, HARCAMA) "
+            "VALUES (GEN_ID(GEN_KREDI_KART_HARCAMA_ID, 1), 3, 3, :T, 10)",
+            {{"T", plan}});
+    own.execute("DELETE FROM TAKSIT_ID");
+    m_module->Database.commitRetaining();
+
+    Ledger::PlanRecord record;
+    record.date = today;
+    const QList<InstalmentPlan::Line> lines{{today, 10}, {today.addMonths(1), 10}};
+    QCOMPARE(m_ledger->writePlan(record, lines, now), firstNumber);
+    QCOMPARE(committed("SELECT COUNT(*) FROM KREDI_KART_HARCAMA WHERE TAKSIT_ID = :N",
+                       {{"N", firstNumber}})
+                 .toInt(),
+             2);
+    // One row, committed with the plan, its key drawn from the counter's generator.
+    QCOMPARE(committed("SELECT COUNT(*) FROM TAKSIT_ID").toInt(), 1);
+    QCOMPARE(committed("SELECT TAKSIT_NO FROM TAKSIT_ID").toLongLong(), firstNumber + 1);
+    QCOMPARE(committed("SELECT ID FROM TAKSIT_ID").toLongLong(),
+             committed("SELECT GEN_ID(GEN_TAKSIT_ID_ID, 0) FROM RDB$DATABASE").toLongLong());
+    // The next plan raises that row.
+    QCOMPARE(m_ledger->writePlan(record, lines, now), firstNumber + 1);
+    QCOMPARE(committed("SELECT COUNT(*) FROM TAKSIT_ID").toInt(), 1);
 }
 
 void TestLedger::planWaitsForAnotherWriterHoldingTheCounter()
