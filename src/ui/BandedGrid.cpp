@@ -5,10 +5,10 @@
 #include "EditorDelegate.h"
 #include "GridModel.h"
 #include "TextMetrics.h"
-#include "TurkishText.h"
 #include "data/DataSource.h"
 #include "data/Dataset.h"
 #include "data/Formats.h"
+#include "data/TurkishText.h"
 
 #include <QCollator>
 #include <QGridLayout>

@@ -3,9 +3,9 @@
 #include "ActionGuard.h"
 #include "GridModel.h"
 #include "TextMetrics.h"
-#include "TurkishText.h"
 #include "data/DataSource.h"
 #include "data/Dataset.h"
+#include "data/TurkishText.h"
 
 #include <QApplication>
 #include <QDateTime>

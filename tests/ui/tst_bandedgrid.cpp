@@ -234,6 +234,21 @@ void TestBandedGrid::footerFollowsTheFilterRow_data()
                                                << "Kayıt : 2"
                                                << "300,50"
                                                << "0,00";
+    QTest::newRow("typed without Turkish letters, ısık finds IŞIK") << "ACIKLAMA"
+                                                                    << "ısık"
+                                                                    << "Kayıt : 2"
+                                                                    << "1.100,00"
+                                                                    << "0,00";
+    QTest::newRow("odeme finds Ödeme, a typed ö only ö") << "ACIKLAMA"
+                                                         << "odeme"
+                                                         << "Kayıt : 1"
+                                                         << "0,00"
+                                                         << "200,00";
+    QTest::newRow("typed ş does not find s") << "ACIKLAMA"
+                                             << "takşi"
+                                             << "Kayıt : 0"
+                                             << "0,00"
+                                             << "0,00";
     QTest::newRow("dotted i does not find dotless I") << "ACIKLAMA"
                                                       << "işik"
                                                       << "Kayıt : 0"
