@@ -129,7 +129,9 @@ public:
     // close() and open() do, with one reset for the readers instead of two. A failure leaves
     // the dataset closed.
     void requery();
-    // Closes, opens and returns to the row with the same key.
+    // Reads the rows again, as closing and opening would, and returns to the row with the same
+    // key: one reset and one current-row change for the readers, so that a master's details are
+    // read once. A failure leaves the dataset closed.
     void fullRefresh();
     // Opens the dataset on rows the program computed itself (a table never saved, such as the
     // statement table): the fields as described, the rows in order, each with one value per
@@ -239,6 +241,8 @@ private:
     void removeStoredRow(int position);
     QVariant converted(int column, const QVariant &value) const;
     int keyColumn() const;
+    // The first row readers see whose column equals the value as locate() compares; -1.
+    int findRow(int column, const QVariant &wanted) const;
     void masterMoved();
     void forgetDatabase()
     {
