@@ -1,5 +1,6 @@
 #include "BandedGrid.h"
 
+#include "ActionGuard.h"
 #include "BandLinks.h"
 #include "ColumnFit.h"
 #include "EditorDelegate.h"
@@ -845,10 +846,17 @@ void BandedGrid::setDataSource(DataSource &source, std::vector<GridColumn> colum
                      [this](const QModelIndex &current, const QModelIndex &previous) {
                          if (current.row() != previous.row() && !d->m_syncing) {
                              const int row = d->m_model->datasetRow(current.row());
+                             // Leaving an edited row posts it: a failure is shown, and the grid
+                             // goes back to the row the dataset stayed on.
                              d->m_syncing = true;
-                             if (row >= 0)
-                                 d->m_source->dataset().setCurrentRow(row);
+                             const bool moved = row < 0 || ActionGuard::run(this, [&] {
+                                                    d->m_source->dataset().setCurrentRow(row);
+                                                });
                              d->m_syncing = false;
+                             if (!moved) {
+                                 d->syncCurrentFromDataset(d->m_source->dataset().currentRow());
+                                 return;
+                             }
                          }
                          if (current.row() != previous.row())
                              emit currentRowChanged(d->m_model->datasetRow(current.row()));
@@ -1336,6 +1344,21 @@ QScrollBar *BandedGrid::verticalScrollBar() const
 QScrollBar *BandedGrid::horizontalScrollBar() const
 {
     return d->m_horizontal;
+}
+
+void BandedGrid::closeOpenEditor(bool commit)
+{
+    if (!d->m_model)
+        return;
+    const QModelIndex current = d->m_selection->currentIndex();
+    QTableView *view = current.isValid() ? d->viewOf(current.column()) : nullptr;
+    QWidget *editor = view ? view->indexWidget(current) : nullptr;
+    if (!editor)
+        return;
+    QAbstractItemDelegate *delegate = view->itemDelegateForIndex(current);
+    if (commit)
+        emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 void BandedGrid::editCurrentCell(int column)

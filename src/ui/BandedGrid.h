@@ -114,6 +114,9 @@ public:
     QScrollBar *horizontalScrollBar() const;
     // Opens the editor of the focused cell (editable grids); windows call it after adding a row.
     void editCurrentCell(int column = -1);
+    // Closes the editor open on the focused cell, putting its value into the dataset first when
+    // `commit` is set: a window's save and cancel buttons call it before they post or cancel.
+    void closeOpenEditor(bool commit);
 
 signals:
     // Dataset rows, not view rows.

@@ -1,5 +1,7 @@
 #include "RecordEditing.h"
 
+#include "BandedGrid.h"
+#include "BandedTree.h"
 #include "Messages.h"
 #include "VerticalGrid.h"
 #include "data/Columns.h"
@@ -11,6 +13,30 @@ RecordEditing::RecordEditing(Dataset &rows, QWidget *window)
     , m_rows(rows)
     , m_window(window)
 {}
+
+void RecordEditing::setForm(VerticalGrid *form)
+{
+    m_closeEditor = [form = QPointer<VerticalGrid>(form)](bool keepValue) {
+        if (form)
+            form->closeOpenEditor(keepValue);
+    };
+}
+
+void RecordEditing::setForm(BandedGrid *grid)
+{
+    m_closeEditor = [grid = QPointer<BandedGrid>(grid)](bool keepValue) {
+        if (grid)
+            grid->closeOpenEditor(keepValue);
+    };
+}
+
+void RecordEditing::setForm(BandedTree *tree)
+{
+    m_closeEditor = [tree = QPointer<BandedTree>(tree)](bool keepValue) {
+        if (tree)
+            tree->closeOpenEditor(keepValue);
+    };
+}
 
 bool RecordEditing::hasPendingEdit() const
 {
@@ -30,9 +56,11 @@ bool RecordEditing::isNewRow() const
     return m_rows.value(keyField()) == m_newKey;
 }
 
-void RecordEditing::begin()
+void RecordEditing::begin(const QVariantMap &presets)
 {
     m_rows.append();
+    for (auto preset = presets.cbegin(); preset != presets.cend(); ++preset)
+        m_rows.setValue(preset.key(), preset.value());
     m_rows.post();
     m_newKey = m_rows.value(keyField());
     setEditing(true);
@@ -73,6 +101,8 @@ bool RecordEditing::confirm(const std::function<void()> &beforeStore)
             return false;
         }
     }
+    if (m_check && !m_check())
+        return false;
     if (beforeStore)
         beforeStore();
     m_rows.applyUpdates();
@@ -110,8 +140,8 @@ void RecordEditing::close()
 // as when the focus leaves the editor for a button; a cancel drops it instead.
 void RecordEditing::closeOpenEditor(bool keepValue)
 {
-    if (m_form)
-        m_form->closeOpenEditor(keepValue);
+    if (m_closeEditor)
+        m_closeEditor(keepValue);
 }
 
 // Stored: the edit ends and the rows are read again before the window's own step, so that a

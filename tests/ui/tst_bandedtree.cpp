@@ -4,6 +4,7 @@
 #include "support/TestFolder.h"
 #include "ui/BandedTree.h"
 #include "ui/Editors.h"
+#include "ui/Messages.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -34,6 +35,7 @@ private slots:
 
     void supplementaryCardsHangUnderTheirMainCardInEveryBand();
     void editedDescriptionIsPostedWhenTheRowIsLeft();
+    void rowTheDatabaseRefusesKeepsTheFocus();
     void enterAndTabWalkTheCellsAndTheNodes_data();
     void enterAndTabWalkTheCellsAndTheNodes();
     void cardNumberEditor_data();
@@ -187,6 +189,33 @@ void TestBandedTree::editedDescriptionIsPostedWhenTheRowIsLeft()
                  .selectValue("SELECT KART_ACIKLAMA FROM KREDI_KARTI WHERE ID = 3")
                  .toString(),
              QString("YENİ İŞ KARTI"));
+}
+
+// Leaving a row posts it; when the database refuses the row (a type longer than its column),
+// the failure is shown and the focus stays on the row, still being edited.
+void TestBandedTree::rowTheDatabaseRefusesKeepsTheFocus()
+{
+    MessageRecorder messages;
+    QVERIFY(cards().locate("ID", 3));
+    cards().edit();
+    cards().setValue("KART_TURU", QString(101, QLatin1Char('X')));
+    QTreeView *left = m_tree->view(Band::Left);
+    left->selectionModel()->setCurrentIndex(m_tree->indexOfRow(rowOf(1)),
+                                            QItemSelectionModel::ClearAndSelect);
+    QCOMPARE(messages.shown().size(), size_t(1));
+    QCOMPARE(messages.last().kind, Messages::Kind::Failure);
+    QCOMPARE(cards().fieldByName("ID").asInteger(), 3);
+    QCOMPARE(cards().state(), Dataset::State::Edit);
+    QCOMPARE(m_tree->datasetRow(m_tree->currentIndex()), rowOf(3));
+    // Put right, the row is stored as the focus leaves it.
+    cards().setValue("KART_TURU", "TROY");
+    left->selectionModel()->setCurrentIndex(m_tree->indexOfRow(rowOf(1)),
+                                            QItemSelectionModel::ClearAndSelect);
+    QCOMPARE(cards().fieldByName("ID").asInteger(), 1);
+    QCOMPARE(m_module->Database.connection()
+                 .selectValue("SELECT KART_TURU FROM KREDI_KARTI WHERE ID = 3")
+                 .toString(),
+             QString("TROY"));
 }
 
 void TestBandedTree::enterAndTabWalkTheCellsAndTheNodes_data()
