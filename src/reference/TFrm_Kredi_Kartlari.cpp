@@ -162,7 +162,7 @@ void TFrm_Kredi_Kartlari::buildTree()
             {.caption = QStringLiteral("Aktif/Pasif"),
              .field = Column::Aktif,
              .band = Band::Right,
-             .width = 70,
+             .width = 84,
              .checkBox = true},
         });
 }

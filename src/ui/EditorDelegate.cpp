@@ -4,6 +4,7 @@
 #include "TextMetrics.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -94,6 +95,18 @@ void EditorDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
     }
     if (differs(*value, index.data(Qt::EditRole)))
         model->setData(index, *value, Qt::EditRole);
+}
+
+void EditorDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                          const QModelIndex &index) const
+{
+    // A check box editor covers the whole cell, the box the cell paints included, so that one
+    // box shows; Qt would place it beside that box, where the text of a cell goes.
+    if (qobject_cast<QCheckBox *>(editor)) {
+        editor->setGeometry(option.rect);
+        return;
+    }
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
 }
 
 bool EditorDelegate::eventFilter(QObject *object, QEvent *event)

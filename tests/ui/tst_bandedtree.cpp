@@ -36,6 +36,7 @@ private slots:
     void supplementaryCardsHangUnderTheirMainCardInEveryBand();
     void editedDescriptionIsPostedWhenTheRowIsLeft();
     void rowTheDatabaseRefusesKeepsTheFocus();
+    void checkBoxEditorCoversTheCellsBox();
     void enterAndTabWalkTheCellsAndTheNodes_data();
     void enterAndTabWalkTheCellsAndTheNodes();
     void cardNumberEditor_data();
@@ -216,6 +217,16 @@ void TestBandedTree::rowTheDatabaseRefusesKeepsTheFocus()
                  .selectValue("SELECT KART_TURU FROM KREDI_KARTI WHERE ID = 3")
                  .toString(),
              QString("TROY"));
+}
+
+// The open check box lies over the box the cell paints: one box shows, not two side by side.
+void TestBandedTree::checkBoxEditorCoversTheCellsBox()
+{
+    m_tree->editCell(rowOf(1), 5);
+    const QModelIndex cell = m_tree->currentIndex();
+    QTreeView *right = m_tree->view(Band::Right);
+    QTRY_VERIFY(qobject_cast<CheckEdit *>(right->indexWidget(cell)));
+    QCOMPARE(right->indexWidget(cell)->geometry(), right->visualRect(cell));
 }
 
 void TestBandedTree::enterAndTabWalkTheCellsAndTheNodes_data()
