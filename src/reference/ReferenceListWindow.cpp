@@ -60,11 +60,16 @@ ReferenceListWindow::ReferenceListWindow(AppContext &context, Config config, QWi
     Grid->setEditable(true);
     Grid->setFilterRowVisible(false);
     Grid->setFooterVisible(false);
-    Grid->setStretchColumns(true);
+    // The columns share the grid's width, each at least as wide as its values (an account
+    // number is long).
+    Grid->setColumnsFitContent(true);
     Grid->setEvenRowColor(palette().color(QPalette::ToolTipBase));
     // The rows stand in the order they were made, not in the name order of the statement.
     Grid->setSortingEnabled(false);
     Grid->sortByColumn(Grid->columnOf(Column::Id));
+    // The cursor starts on the first row shown, in its name.
+    if (Grid->rowCount() > 0)
+        Grid->setCurrentViewRow(0, Grid->columnOf(ReferenceLists::nameField(m_config.list)));
 
     Btn_Ekle = new QPushButton(m_config.addButton, this);
     Btn_Sil = new QPushButton(m_config.deleteButton, this);

@@ -21,7 +21,7 @@ TFrm_Banka::TFrm_Banka(AppContext &context, QWidget *parent)
            .remove = GuardedAction::BankaSil,
            .emptyName = QStringLiteral("Banka Adı boş bırakılamaz !"),
            .sameName = QStringLiteral("Bu banka adı listede zaten var !"),
-           .size = QSize(560, 340)},
+           .size = QSize(640, 360)},
           parent)
 {}
 

@@ -41,7 +41,8 @@ TFrm_Kart_Arama::TFrm_Kart_Arama(AppContext &context, QWidget *parent)
                       {.caption = QStringLiteral("Kart Sahibi"), .field = Column::KartSahibi},
                       {.caption = QStringLiteral("Banka"), .field = Column::BankaAdi},
                   });
-    Grid_Kart_Arama->setStretchColumns(true);
+    // The columns share the grid's width, each at least as wide as its values.
+    Grid_Kart_Arama->setColumnsFitContent(true);
     Grid_Kart_Arama->setEvenRowColor(palette().color(QPalette::ToolTipBase));
 
     Btn_Kapat = new QPushButton(QStringLiteral("Kapat"), this);
@@ -56,7 +57,7 @@ TFrm_Kart_Arama::TFrm_Kart_Arama(AppContext &context, QWidget *parent)
 
     connect(&m_cards, &Dataset::currentRowChanged, this, &TFrm_Kart_Arama::selectCard);
     connect(Btn_Kapat, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
-    setFixedSize(QSize(780, 420).expandedTo(sizeHint()));
+    setFixedSize(QSize(860, 440).expandedTo(sizeHint()));
 }
 
 TFrm_Kart_Arama::~TFrm_Kart_Arama()

@@ -74,7 +74,7 @@ TFrm_Kredi_Kartlari::TFrm_Kredi_Kartlari(AppContext &context, QWidget *parent)
     connect(&m_dm.Ds_Kredi_Karti_Kayit, &DataSource::failed, this,
             [this](const QString &text) { Messages::failure(this, text); });
 
-    setFixedSize(QSize(940, 440).expandedTo(sizeHint()));
+    setFixedSize(QSize(1000, 460).expandedTo(sizeHint()));
 }
 
 void TFrm_Kredi_Kartlari::execute(AppContext &context, QWidget *parent)
@@ -104,7 +104,7 @@ void TFrm_Kredi_Kartlari::buildTree()
             {.caption = QStringLiteral("Kredi Kartı Açıklama"),
              .field = Column::KartAciklama,
              .band = Band::Left,
-             .width = 200,
+             .width = 230,
              .editor = text(Column::KartAciklama)},
             {.caption = QStringLiteral("Kart Türü"),
              .field = Column::KartTuru,

@@ -16,7 +16,7 @@ TFrm_Nevi::TFrm_Nevi(AppContext &context, QWidget *parent)
                            .remove = GuardedAction::NeviSil,
                            .emptyName = QStringLiteral("Nevi boş bırakılamaz !"),
                            .sameName = QStringLiteral("Bu nevi listede zaten var !"),
-                           .size = QSize(380, 340)},
+                           .size = QSize(380, 360)},
                           parent)
 {}
 

@@ -27,7 +27,7 @@ TFrm_Personel::TFrm_Personel(AppContext &context, QWidget *parent)
            .remove = GuardedAction::PersonelSil,
            .emptyName = QStringLiteral("Personel Adı boş bırakılamaz !"),
            .sameName = {},
-           .size = QSize(460, 340)},
+           .size = QSize(460, 360)},
           parent)
 {}
 
