@@ -48,8 +48,9 @@ inline const QString DuzenlemeTarih = QStringLiteral("DUZENLEME_TARIH");
 inline const QString Ay = QStringLiteral("AY");
 inline const QString Yil = QStringLiteral("YIL");
 
-// Columns joined into the lists from staff and banks.
+// Staff and banks, also joined into the lists.
 inline const QString PersonelAdi = QStringLiteral("PERSONEL_ADI");
+inline const QString PersonelTel = QStringLiteral("PERSONEL_TEL");
 inline const QString BankaSube = QStringLiteral("BANKA_SUBE");
 inline const QString HesapNo = QStringLiteral("HESAP_NO");
 

@@ -647,14 +647,32 @@ void Dataset::requery()
 
 void Dataset::fullRefresh()
 {
-    QVariant key;
-    const int keyColumn = fieldIndex(m_keyField.isEmpty() ? QStringLiteral("ID") : m_keyField);
-    if (isOpen() && m_current >= 0 && keyColumn >= 0)
-        key = value(m_current, keyColumn);
-    close();
-    open();
-    if (!key.isNull())
-        locate(fieldName(keyColumn), key);
+    if (!isOpen()) {
+        open();
+        return;
+    }
+    const int key = keyColumn();
+    const QVariant current = m_current >= 0 && key >= 0 ? value(m_current, key) : QVariant();
+    emit aboutToReset();
+    try {
+        read();
+    } catch (...) {
+        emit reset();
+        // A failed read leaves the dataset closed, as closing and opening again would.
+        close();
+        throw;
+    }
+    // An edit in progress goes with the rows it was made on. Readers hear one reset and one
+    // move, to the row with the same key (the first row when it is gone): a master's details
+    // are read once, for the row it ends on.
+    m_original.clear();
+    m_state = State::Browse;
+    const int found = current.isNull() ? -1 : findRow(keyColumn(), current);
+    m_current = found >= 0 ? found : (recordCount() > 0 ? 0 : -1);
+    m_eof = m_bof = recordCount() == 0;
+    emit reset();
+    emit stateChanged();
+    emit currentRowChanged(m_current);
 }
 
 qint64 Dataset::execSql()
@@ -753,6 +771,22 @@ bool Dataset::locate(const QString &field, const QVariant &wanted)
     if (column < 0)
         throw fb::Error(QStringLiteral("%1: %2 alanı yok.").arg(m_name, field));
     fetchAll();
+    const int row = findRow(column, wanted);
+    if (row < 0)
+        return false;
+    if (row != m_current) {
+        checkBrowse();
+        m_current = row;
+        emit currentRowChanged(row);
+    }
+    m_eof = m_bof = false;
+    return true;
+}
+
+int Dataset::findRow(int column, const QVariant &wanted) const
+{
+    if (column < 0)
+        return -1;
     for (int row = 0; row < recordCount(); ++row) {
         const QVariant v = value(row, column);
         const bool same =
@@ -760,17 +794,10 @@ bool Dataset::locate(const QString &field, const QVariant &wanted)
             : (v.typeId() == QMetaType::QString || wanted.typeId() == QMetaType::QString)
                 ? v.toString() == wanted.toString()
                 : v == wanted;
-        if (same) {
-            if (row != m_current) {
-                checkBrowse();
-                m_current = row;
-                emit currentRowChanged(row);
-            }
-            m_eof = m_bof = false;
-            return true;
-        }
+        if (same)
+            return row;
     }
-    return false;
+    return -1;
 }
 
 QString Dataset::fieldName(int column) const

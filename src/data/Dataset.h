@@ -130,7 +130,9 @@ public:
     // close() and open() do, with one reset for the readers instead of two. A failure leaves
     // the dataset closed.
     void requery();
-    // Closes, opens and returns to the row with the same key.
+    // Reads the rows again, as closing and opening would, and returns to the row with the same
+    // key: one reset and one current-row change for the readers, so that a master's details are
+    // read once. A failure leaves the dataset closed.
     void fullRefresh();
     // Whether rows the program loads itself take edits.
     enum class RowAccess
@@ -254,6 +256,8 @@ private:
     void removeStoredRow(int position);
     QVariant converted(int column, const QVariant &value) const;
     int keyColumn() const;
+    // The first row readers see whose column equals the value as locate() compares; -1.
+    int findRow(int column, const QVariant &wanted) const;
     void masterMoved();
     void forgetDatabase()
     {

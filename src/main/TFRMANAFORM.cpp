@@ -10,6 +10,11 @@
 #include "data/Formats.h"
 #include "data/TFrm_DataModule.h"
 #include "main/charts/CategoryChart.h"
+#include "reference/TFrm_Banka.h"
+#include "reference/TFrm_Kart_Arama.h"
+#include "reference/TFrm_Kredi_Kartlari.h"
+#include "reference/TFrm_Nevi.h"
+#include "reference/TFrm_Personel.h"
 #include "reports/GridExport.h"
 #include "reports/TFrm_DataModule_Rapor.h"
 #include "reports/engine/Report.h"
@@ -289,11 +294,18 @@ void TFRMANAFORM::buildToolBar()
         if (auto *tool = qobject_cast<QToolButton *>(ToolBar->widgetForAction(action)))
             tool->setPopupMode(QToolButton::MenuButtonPopup);
 
-    // The windows of the cards, the card search and the reference lists are not part of this
-    // build yet: their commands stay disabled.
-    for (QAction *later : {Btn_Kredi_Kartlari, Btn_Kart_Arama, Mn_Nevi_Tanimlari,
-                           Mn_Personel_Tanimlari, Mn_Banka_Tanimlari})
-        later->setEnabled(false);
+    // The card and reference windows are open to every user; their add and delete buttons
+    // test the rights.
+    connect(Btn_Kredi_Kartlari, &QAction::triggered, this,
+            ActionGuard::wrap(this, [this] { TFrm_Kredi_Kartlari::execute(m_context, this); }));
+    connect(Btn_Kart_Arama, &QAction::triggered, this,
+            ActionGuard::wrap(this, [this] { TFrm_Kart_Arama::execute(m_context, this); }));
+    connect(Mn_Nevi_Tanimlari, &QAction::triggered, this,
+            ActionGuard::wrap(this, [this] { TFrm_Nevi::execute(m_context, this); }));
+    connect(Mn_Personel_Tanimlari, &QAction::triggered, this,
+            ActionGuard::wrap(this, [this] { TFrm_Personel::execute(m_context, this); }));
+    connect(Mn_Banka_Tanimlari, &QAction::triggered, this,
+            ActionGuard::wrap(this, [this] { TFrm_Banka::execute(m_context, this); }));
 
     connect(Btn_Harcamalar, &QAction::triggered, this,
             [this] { showMainTab(SeciliKartIslemleri, HarcamaListesi); });
@@ -352,7 +364,7 @@ QWidget *TFRMANAFORM::buildLeftPanel()
 
     pm_kart = new QMenu(this);
     Mn_Kredi_Kartlari = pm_kart->addAction(QStringLiteral("Kredi Kartları"));
-    Mn_Kredi_Kartlari->setEnabled(false); // the card definitions window comes with its own work
+    connect(Mn_Kredi_Kartlari, &QAction::triggered, Btn_Kredi_Kartlari, &QAction::trigger);
     Mn_Ek_Kartlari_Gizle = pm_kart->addAction(QStringLiteral("Ek Kartları Gizle"));
     Mn_Tum_Kartlar = pm_kart->addAction(QStringLiteral("Tüm Kartlar"));
     connect(Mn_Ek_Kartlari_Gizle, &QAction::triggered, Tree_Kart, &QTreeView::collapseAll);

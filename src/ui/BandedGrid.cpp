@@ -1,14 +1,15 @@
 #include "BandedGrid.h"
 
+#include "ActionGuard.h"
 #include "BandLinks.h"
 #include "ColumnFit.h"
 #include "EditorDelegate.h"
 #include "GridModel.h"
 #include "TextMetrics.h"
-#include "TurkishText.h"
 #include "data/DataSource.h"
 #include "data/Dataset.h"
 #include "data/Formats.h"
+#include "data/TurkishText.h"
 
 #include <QCollator>
 #include <QGridLayout>
@@ -845,10 +846,17 @@ void BandedGrid::setDataSource(DataSource &source, std::vector<GridColumn> colum
                      [this](const QModelIndex &current, const QModelIndex &previous) {
                          if (current.row() != previous.row() && !d->m_syncing) {
                              const int row = d->m_model->datasetRow(current.row());
+                             // Leaving an edited row posts it: a failure is shown, and the grid
+                             // goes back to the row the dataset stayed on.
                              d->m_syncing = true;
-                             if (row >= 0)
-                                 d->m_source->dataset().setCurrentRow(row);
+                             const bool moved = row < 0 || ActionGuard::run(this, [&] {
+                                                    d->m_source->dataset().setCurrentRow(row);
+                                                });
                              d->m_syncing = false;
+                             if (!moved) {
+                                 d->syncCurrentFromDataset(d->m_source->dataset().currentRow());
+                                 return;
+                             }
                          }
                          if (current.row() != previous.row())
                              emit currentRowChanged(d->m_model->datasetRow(current.row()));
@@ -1338,6 +1346,15 @@ QScrollBar *BandedGrid::horizontalScrollBar() const
     return d->m_horizontal;
 }
 
+bool BandedGrid::closeOpenEditor(bool commit)
+{
+    if (!d->m_model)
+        return true;
+    const QModelIndex current = d->m_selection->currentIndex();
+    return !current.isValid() ||
+           EditorDelegate::closeEditorOf(d->viewOf(current.column()), current, commit);
+}
+
 void BandedGrid::editCurrentCell(int column)
 {
     if (!d->m_editable || !d->m_model)
@@ -1355,23 +1372,6 @@ void BandedGrid::editCurrentCell(int column)
     view->setFocus();
     view->scrollTo(current);
     view->edit(current);
-}
-
-void BandedGrid::closeOpenEditor(bool commit)
-{
-    if (!d->m_model)
-        return;
-    const QModelIndex current = d->m_selection->currentIndex();
-    if (!current.isValid())
-        return;
-    QTableView *view = d->viewOf(current.column());
-    QWidget *editor = view->indexWidget(current);
-    if (!editor)
-        return;
-    QAbstractItemDelegate *delegate = view->itemDelegateForIndex(current);
-    if (commit)
-        emit delegate->commitData(editor);
-    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 void BandedGrid::resizeEvent(QResizeEvent *event)

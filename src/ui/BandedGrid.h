@@ -116,8 +116,9 @@ public:
     void editCurrentCell(int column = -1);
     // Closes the editor open on the focused cell, putting its value into the dataset first when
     // `commit` is set: a window's OK button calls it before it reads the rows, since a click
-    // from code takes no focus from the editor.
-    void closeOpenEditor(bool commit);
+    // from code takes no focus from the editor. False when the editor's text cannot be stored:
+    // its refusal was shown and the editor stays open.
+    bool closeOpenEditor(bool commit);
 
 signals:
     // Dataset rows, not view rows.

@@ -1,5 +1,6 @@
 #include "BandedTree.h"
 
+#include "ActionGuard.h"
 #include "BandLinks.h"
 #include "EditorDelegate.h"
 #include "GridModel.h"
@@ -141,9 +142,16 @@ void BandedTree::setDataSource(DataSource &source, const DataTree::Fields &field
                 const int row = m_model->datasetRow(current);
                 const bool moved = row != m_model->datasetRow(previous);
                 if (moved && row >= 0 && !m_syncing) {
+                    // Leaving an edited row posts it: a failure is shown, and the tree goes
+                    // back to the node the dataset stayed on.
                     m_syncing = true;
-                    m_source->dataset().setCurrentRow(row);
+                    const bool posted =
+                        ActionGuard::run(this, [&] { m_source->dataset().setCurrentRow(row); });
                     m_syncing = false;
+                    if (!posted) {
+                        followDataset(m_source->dataset().currentRow());
+                        return;
+                    }
                 }
                 if (moved)
                     emit focusedRowChanged(row);
@@ -264,6 +272,13 @@ void BandedTree::editCell(int datasetRow, int column)
     editCurrentCell();
 }
 
+bool BandedTree::closeOpenEditor(bool commit)
+{
+    const QModelIndex current = currentIndex();
+    return !current.isValid() ||
+           EditorDelegate::closeEditorOf(viewOf(current.column()), current, commit);
+}
+
 void BandedTree::editCurrentCell(int column)
 {
     QModelIndex current = currentIndex();
@@ -277,8 +292,14 @@ void BandedTree::editCurrentCell(int column)
     if (!(m_model->flags(current) & Qt::ItemIsEditable))
         return;
     QTreeView *view = viewOf(current.column());
-    view->setFocus();
     view->scrollTo(current);
+    // Asked twice for one cell (a window's add and the move it makes), the open editor keeps
+    // the focus.
+    if (QWidget *editor = view->indexWidget(current)) {
+        editor->setFocus();
+        return;
+    }
+    view->setFocus();
     view->edit(current);
 }
 
@@ -313,4 +334,13 @@ void BandedTree::updateBandWidths()
                 width += view->header()->sectionSize(column);
         view->setFixedWidth(width + 2 * view->frameWidth());
     }
+    // A caption on two lines in one band makes every band's header as high, so that the
+    // nodes stand on one line across the three.
+    int height = 0;
+    for (QTreeView *view : m_views) {
+        view->header()->setMinimumHeight(0);
+        height = std::max(height, view->header()->sizeHint().height());
+    }
+    for (QTreeView *view : m_views)
+        view->header()->setMinimumHeight(height);
 }

@@ -40,6 +40,10 @@ public:
     // Focuses a cell of a dataset row and opens its editor (windows call it after adding a row).
     void editCell(int datasetRow, int column);
     void editCurrentCell(int column = -1);
+    // Closes the editor open on the focused cell, putting its value into the dataset first when
+    // `commit` is set: the window's OK and cancel buttons call it before they post or cancel.
+    // False when the open editor's text cannot be stored (its refusal was shown).
+    bool closeOpenEditor(bool commit);
 
     QTreeView *view(GridColumn::Band band) const { return m_views[size_t(band)]; }
     QTreeView *viewOf(int column) const;

@@ -3,9 +3,9 @@
 #include "ActionGuard.h"
 #include "GridModel.h"
 #include "TextMetrics.h"
-#include "TurkishText.h"
 #include "data/DataSource.h"
 #include "data/Dataset.h"
+#include "data/TurkishText.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -114,24 +114,27 @@ void DataTreeModel::follow(DataSource &source)
     connect(&source, &QAbstractItemModel::modelReset, this, reset);
     connect(&source, &QAbstractItemModel::rowsInserted, this, reset);
     connect(&source, &QAbstractItemModel::rowsRemoved, this, reset);
-    connect(&source, &QAbstractItemModel::dataChanged, this,
-            [this, reset](const QModelIndex &topLeft) {
-                // A changed key or parent moves the node; anything else repaints it.
-                const Dataset &dataset = m_source->dataset();
-                const int row = topLeft.row();
-                const int node = row < int(m_nodeOfRow.size()) ? m_nodeOfRow[size_t(row)] : -1;
-                const int parentNode = node >= 0 ? m_nodes[size_t(node)].parent : -1;
-                const QVariant parentKey = dataset.value(row, dataset.fieldIndex(m_fields.parent));
-                const QVariant expected =
-                    parentNode >= 0 ? dataset.value(m_nodes[size_t(parentNode)].datasetRow,
-                                                    dataset.fieldIndex(m_fields.key))
-                                    : QVariant();
-                if (node < 0 || parentKey.toString() != expected.toString()) {
-                    reset();
-                    return;
-                }
-                emit dataChanged(indexOfRow(row), indexOfRow(row, columnCount() - 1));
-            });
+    connect(
+        &source, &QAbstractItemModel::dataChanged, this, [this, reset](const QModelIndex &topLeft) {
+            // A changed key or parent moves the node; anything else repaints it. A row
+            // begun gets its key from the generator only after it is in the list.
+            const Dataset &dataset = m_source->dataset();
+            const int row = topLeft.row();
+            const int node = row < int(m_nodeOfRow.size()) ? m_nodeOfRow[size_t(row)] : -1;
+            const int parentNode = node >= 0 ? m_nodes[size_t(node)].parent : -1;
+            const QVariant parentKey = dataset.value(row, dataset.fieldIndex(m_fields.parent));
+            const QVariant expected = parentNode >= 0
+                                          ? dataset.value(m_nodes[size_t(parentNode)].datasetRow,
+                                                          dataset.fieldIndex(m_fields.key))
+                                          : QVariant();
+            const qint64 key = dataset.value(row, dataset.fieldIndex(m_fields.key)).toLongLong();
+            if (node < 0 || key != m_nodes[size_t(node)].key ||
+                parentKey.toString() != expected.toString()) {
+                reset();
+                return;
+            }
+            emit dataChanged(indexOfRow(row), indexOfRow(row, columnCount() - 1));
+        });
     rebuild();
 }
 
@@ -158,7 +161,7 @@ void DataTreeModel::rebuild()
     for (const auto &[key, row] : byKey) {
         nodeOfKey.emplace(key, int(m_nodes.size()));
         m_nodeOfRow[size_t(row)] = int(m_nodes.size());
-        m_nodes.push_back({row, -1, 0, {}});
+        m_nodes.push_back({row, key, -1, 0, {}});
     }
     for (size_t node = 0; node < m_nodes.size(); ++node) {
         const QVariant parentKey =

@@ -92,6 +92,7 @@ private:
     struct Node
     {
         int datasetRow;
+        qint64 key;   // the row's key when the tree was built
         int parent;   // node index, -1 for a top-level node
         int position; // among its siblings
         std::vector<int> children;

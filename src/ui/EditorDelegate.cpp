@@ -5,6 +5,7 @@
 #include "TextMetrics.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -72,6 +73,22 @@ bool EditorDelegate::refuse(QWidget *editor)
     return true;
 }
 
+bool EditorDelegate::closeEditorOf(QAbstractItemView *view, const QModelIndex &index, bool commit)
+{
+    QWidget *editor = view && index.isValid() ? view->indexWidget(index) : nullptr;
+    if (!editor)
+        return true;
+    QAbstractItemDelegate *delegate = view->itemDelegateForIndex(index);
+    if (commit) {
+        if (auto *editing = qobject_cast<EditorDelegate *>(delegate);
+            editing && editing->refuse(editor))
+            return false;
+        emit delegate->commitData(editor);
+    }
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
 bool EditorDelegate::differs(const QVariant &value, const QVariant &stored)
 {
     if (value.isNull() || stored.isNull())
@@ -125,6 +142,18 @@ void EditorDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
     }
     if (differs(*value, index.data(Qt::EditRole)))
         model->setData(index, *value, Qt::EditRole);
+}
+
+void EditorDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                          const QModelIndex &index) const
+{
+    // A check box editor covers the whole cell, the box the cell paints included, so that one
+    // box shows; Qt would place it beside that box, where the text of a cell goes.
+    if (qobject_cast<QCheckBox *>(editor)) {
+        editor->setGeometry(option.rect);
+        return;
+    }
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
 }
 
 bool EditorDelegate::eventFilter(QObject *object, QEvent *event)

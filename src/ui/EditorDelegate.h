@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QStyledItemDelegate>
+
+class QAbstractItemView;
 #include <functional>
 #include <optional>
 
@@ -33,6 +35,11 @@ public:
     // Shows `editor`'s refusal, if it has one, over its window and returns true; the editor
     // keeps its text and, once the warning is closed, the focus.
     bool refuse(QWidget *editor);
+    // Closes the editor open on `index` of `view`, putting its value into the model first when
+    // `commit` is set: what a window's OK and cancel buttons do before they post or cancel,
+    // since a click from code takes no focus from the editor. False when the editor's text
+    // cannot be stored: its refusal was shown and the editor stays open on it.
+    static bool closeEditorOf(QAbstractItemView *view, const QModelIndex &index, bool commit);
     // Whether writing `value` over `stored` changes anything.
     static bool differs(const QVariant &value, const QVariant &stored);
 
@@ -43,6 +50,8 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model,
                       const QModelIndex &index) const override;
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override;
 
 signals:
     void moveRequested(bool backward);

@@ -12,6 +12,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QStyle>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <climits>
 #include <cmath>
@@ -318,6 +319,17 @@ void SpinEdit::setVariantValue(const QVariant &value)
     setValue(value.isNull() ? QSpinBox::minimum() : std::max(value.toInt(), QSpinBox::minimum()));
 }
 
+QValidator::State SpinEdit::validate(QString &input, int &position) const
+{
+    const QValidator::State state = QSpinBox::validate(input, position);
+    if (state == QValidator::Invalid)
+        return state;
+    // One below the minimum is the blank, which a typed 0 for a day would otherwise become.
+    bool number = false;
+    const int typed = input.trimmed().toInt(&number);
+    return number && typed <= QSpinBox::minimum() ? QValidator::Invalid : state;
+}
+
 // --- LookupEdit ----------------------------------------------------------------------------
 
 LookupEdit::LookupEdit(DataSource &list, const QString &shownField, const QString &storedField,
@@ -433,3 +445,33 @@ void CheckEdit::nextCheckState()
         CheckValue::toggled(m_storage, CheckValue::ofState(m_storage, checkState()));
     setCheckState(CheckValue::state(m_storage, next));
 }
+
+// --- Refused keys --------------------------------------------------------------------------
+
+namespace Editors {
+
+QLineEdit *textEditor(const Dataset &rows, const QString &field, QWidget *parent)
+{
+    auto *editor = new QLineEdit(parent);
+    const int column = rows.fieldIndex(field);
+    const int length = column >= 0 ? rows.fieldInfo(column).characterLength() : 0;
+    if (length > 0) {
+        editor->setMaxLength(length);
+        explainRefusedKeys(editor, QStringLiteral("En çok %1 karakter girilebilir.").arg(length));
+    }
+    return editor;
+}
+
+void explainRefusedKeys(QWidget *editor, const QString &text)
+{
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    if (!line)
+        line = editor->findChild<QLineEdit *>();
+    if (!line)
+        return;
+    QObject::connect(line, &QLineEdit::inputRejected, line, [line, text] {
+        QToolTip::showText(line->mapToGlobal(QPoint(0, line->height())), text, line);
+    });
+}
+
+} // namespace Editors

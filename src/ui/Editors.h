@@ -142,7 +142,8 @@ private:
 };
 
 // A whole number with a minimum and no maximum. Empty (null) shows as a blank box one below
-// the minimum, so that a new row's empty day can stay empty.
+// the minimum, so that a new row's empty day can stay empty; the blank comes by stepping down
+// from the minimum, while a number below it is refused as it is typed.
 class SpinEdit : public QSpinBox
 {
     Q_OBJECT
@@ -159,6 +160,9 @@ public:
 
 signals:
     void variantValueChanged();
+
+protected:
+    QValidator::State validate(QString &input, int &position) const override;
 };
 
 // A drop-down list over the rows of a dataset, showing one field and storing another (the
@@ -226,3 +230,18 @@ private:
     QVariant m_stored;
     bool m_touched = false;
 };
+
+namespace Editors {
+
+// A line edit for a text column of a dataset that takes no more characters than the column
+// holds (what the database would refuse when the row is stored), saying so when one more is
+// typed.
+QLineEdit *textEditor(const Dataset &rows, const QString &field, QWidget *parent);
+
+// Shows `text` in a tooltip at the editor each time it refuses a key: a letter where a mask or
+// an amount wants digits, a minus where no negative amount is allowed, a day below the
+// minimum, a character beyond the column's length. The key is refused either way; the tooltip
+// says why nothing appeared.
+void explainRefusedKeys(QWidget *editor, const QString &text);
+
+} // namespace Editors

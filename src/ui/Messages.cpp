@@ -73,6 +73,10 @@ void Messages::information(QWidget *parent, const QString &text)
 {
     show(parent, Kind::Information, text);
 }
+void Messages::information(QWidget *parent, const QString &caption, const QString &text)
+{
+    show(parent, Message{Kind::Information, caption, text});
+}
 bool Messages::confirm(QWidget *parent, const QString &text)
 {
     return show(parent, Kind::Confirm, text);

@@ -37,6 +37,9 @@ public:
     static void warning(QWidget *parent, const QString &text);
     static void error(QWidget *parent, const QString &text);
     static void information(QWidget *parent, const QString &text);
+    // A notice whose window names another caption (the card definitions window refuses to
+    // delete a card with supplementary cards under "Uyarı"): information icon, OK.
+    static void information(QWidget *parent, const QString &caption, const QString &text);
     static bool confirm(QWidget *parent, const QString &text);
     // A delete confirmation whose window names another caption (the users window asks under
     // "Bilgi"): warning icon, Evet/Hayır.

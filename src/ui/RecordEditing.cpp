@@ -1,5 +1,7 @@
 #include "RecordEditing.h"
 
+#include "BandedGrid.h"
+#include "BandedTree.h"
 #include "Messages.h"
 #include "VerticalGrid.h"
 #include "data/Columns.h"
@@ -11,6 +13,27 @@ RecordEditing::RecordEditing(Dataset &rows, QWidget *window)
     , m_rows(rows)
     , m_window(window)
 {}
+
+void RecordEditing::setForm(VerticalGrid *form)
+{
+    m_closeEditor = [form = QPointer<VerticalGrid>(form)](bool keepValue) {
+        return !form || form->closeOpenEditor(keepValue);
+    };
+}
+
+void RecordEditing::setForm(BandedGrid *grid)
+{
+    m_closeEditor = [grid = QPointer<BandedGrid>(grid)](bool keepValue) {
+        return !grid || grid->closeOpenEditor(keepValue);
+    };
+}
+
+void RecordEditing::setForm(BandedTree *tree)
+{
+    m_closeEditor = [tree = QPointer<BandedTree>(tree)](bool keepValue) {
+        return !tree || tree->closeOpenEditor(keepValue);
+    };
+}
 
 bool RecordEditing::hasPendingEdit() const
 {
@@ -30,9 +53,11 @@ bool RecordEditing::isNewRow() const
     return m_rows.value(keyField()) == m_newKey;
 }
 
-void RecordEditing::begin()
+void RecordEditing::begin(const QVariantMap &presets)
 {
     m_rows.append();
+    for (auto preset = presets.cbegin(); preset != presets.cend(); ++preset)
+        m_rows.setValue(preset.key(), preset.value());
     m_rows.post();
     m_newKey = m_rows.value(keyField());
     setEditing(true);
@@ -74,6 +99,8 @@ bool RecordEditing::confirm(const std::function<void()> &beforeStore)
             return false;
         }
     }
+    if (m_check && !m_check())
+        return false;
     if (beforeStore)
         beforeStore();
     m_rows.applyUpdates();
@@ -113,7 +140,7 @@ bool RecordEditing::close()
 // as when the focus leaves the editor for a button; a cancel drops it instead.
 bool RecordEditing::closeOpenEditor(bool keepValue)
 {
-    return !m_form || m_form->closeOpenEditor(keepValue);
+    return !m_closeEditor || m_closeEditor(keepValue);
 }
 
 // Stored: the edit ends and the rows are read again before the window's own step, so that a

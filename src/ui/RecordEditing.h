@@ -4,9 +4,12 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 #include <functional>
 #include <vector>
 
+class BandedGrid;
+class BandedTree;
 class Dataset;
 class QWidget;
 class VerticalGrid;
@@ -14,15 +17,15 @@ class VerticalGrid;
 // The save, cancel and close flow of a window that edits the rows of one dataset inside its
 // connection's one transaction, the same in every entry and reference window:
 //
-//   begin()    a new row, its key drawn from the generator, stored at once (uncommitted), so
-//              that the user fills in a stored row;
+//   begin()    a new row, its key drawn from the generator and its preset columns filled,
+//              stored at once (uncommitted), so that the user fills in a stored row;
 //   change()   the current row, or an information box when there is none;
 //   remove()   the current row after a question, or a box when there is none; stored, not
 //              committed, until the next save or cancel on the connection;
 //   confirm()  the form's open editor gives up its value, the required fields are checked in
-//              their order (a plain box names the first empty one and nothing is stored), the
-//              window's own last step runs, the edit is posted, the transaction committed
-//              (retaining) and the rows read again;
+//              their order (a plain box names the first empty one and nothing is stored), then
+//              the window's own check of its rows, the window's own last step runs, the edit is
+//              posted, the transaction committed (retaining) and the rows read again;
 //   cancel()   the open editor's value is dropped, the edit cancelled, the transaction rolled
 //              back (retaining), which also removes the rows begun, and the rows read again;
 //   close()    when the dataset is being edited, or a row begun here is still uncommitted, asks
@@ -55,9 +58,16 @@ public:
     RecordEditing(Dataset &rows, QWidget *window);
 
     Dataset &rows() const { return m_rows; }
-    // The form whose open editor gives up its value before a check or a save.
-    void setForm(VerticalGrid *form) { m_form = form; }
+    // The form whose open editor gives up its value before a check or a save: the vertical
+    // grid of an entry window, or the grid or tree a reference window edits in place.
+    void setForm(VerticalGrid *form);
+    void setForm(BandedGrid *grid);
+    void setForm(BandedTree *tree);
     void setRequired(std::vector<Required> fields) { m_required = std::move(fields); }
+    // The window's own check of its rows, after the required fields (a name every row needs, a
+    // name no two rows may share): false when it refused, having told the user why; then
+    // nothing is stored and the window stays editing.
+    void setCheck(std::function<bool()> check) { m_check = std::move(check); }
     // Runs after every commit (confirm, and Evet on close), before the rows are read again.
     void setAfterCommit(std::function<void()> afterCommit)
     {
@@ -73,7 +83,9 @@ public:
     // Whether the dataset holds an edit not yet posted.
     bool hasPendingEdit() const;
 
-    void begin();
+    // `presets` are the columns the new row is stored with besides its key (the card a
+    // supplementary card hangs under).
+    void begin(const QVariantMap &presets = {});
     // False, after the information box, when there is no row to change.
     bool change(const QString &nothingToChange);
     // False when there was nothing to delete or the question was answered Hayır.
@@ -81,8 +93,8 @@ public:
                 const QString &questionCaption, const QString &question);
     // `beforeStore` is the window's own last step before the post (the companies window makes
     // the company's database there); it runs after the required checks. False when a required
-    // field was empty, or the open editor's text could not be stored: nothing was stored and
-    // the window stays editing.
+    // field was empty, the window's check refused, or the open editor's text could not be
+    // stored: nothing was stored and the window stays editing.
     bool confirm(const std::function<void()> &beforeStore = {});
     void cancel();
     // False when the open editor's text could not be stored: the window stays open.
@@ -102,8 +114,11 @@ private:
 
     Dataset &m_rows;
     QPointer<QWidget> m_window;
-    VerticalGrid *m_form = nullptr; // Not owned; a child of the same window.
+    // Closes the form's open editor, keeping its value or not; the form is a child of the same
+    // window.
+    std::function<bool(bool keepValue)> m_closeEditor;
     std::vector<Required> m_required;
+    std::function<bool()> m_check;
     std::function<void()> m_afterCommit;
     bool m_editing = false;
     QVariant m_newKey; // the key begin() drew, until the edit ends

@@ -284,21 +284,7 @@ void VerticalGrid::focusRow(int row)
 
 bool VerticalGrid::closeOpenEditor(bool commit)
 {
-    const QModelIndex current = currentIndex();
-    if (!current.isValid())
-        return true;
-    QWidget *editor = indexWidget(current);
-    if (!editor)
-        return true;
-    QAbstractItemDelegate *delegate = itemDelegateForIndex(current);
-    if (commit) {
-        if (auto *editing = qobject_cast<EditorDelegate *>(delegate);
-            editing && editing->refuse(editor))
-            return false;
-        emit delegate->commitData(editor);
-    }
-    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
-    return true;
+    return EditorDelegate::closeEditorOf(this, currentIndex(), commit);
 }
 
 int VerticalGrid::focusedRow() const

@@ -338,9 +338,13 @@ void TestDataset::fullRefreshKeepsTheCurrentRow()
     addCard(0 + 6, "KART 6");
     m_module->Database.connection().execute("DELETE FROM KREDI_KARTI WHERE ID = 1");
     m_module->Database.commitRetaining();
+    // One move for the readers, to the row it ends on: a master's details are read once.
+    QSignalSpy moves(&cards, &Dataset::currentRowChanged);
     cards.fullRefresh();
     QCOMPARE(cards.recordCount(), 5);
     QCOMPARE(cards.fieldByName("ID").asInteger(), 4);
+    QCOMPARE(moves.size(), 1);
+    QCOMPARE(moves.front().front().toInt(), cards.currentRow());
 }
 
 void TestDataset::rowFilterIsSeenByEveryReader()

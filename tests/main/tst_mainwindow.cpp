@@ -214,7 +214,8 @@ void TestMainWindow::treeHangsSupplementaryCardsUnderTheirMainCard()
     QVERIFY(!m_window->Tree_Kart->isExpanded(main));
     m_window->Mn_Tum_Kartlar->trigger();
     QVERIFY(m_window->Tree_Kart->isExpanded(main));
-    QVERIFY(!m_window->Mn_Kredi_Kartlari->isEnabled());
+    // The card definitions window opens from the tree's menu too.
+    QVERIFY(m_window->Mn_Kredi_Kartlari->isEnabled());
 }
 
 void TestMainWindow::selectedCardFillsTheDetailPanel_data()

@@ -7,6 +7,7 @@
 #include "ui/ColumnFit.h"
 #include "ui/Editors.h"
 #include "ui/GridModel.h"
+#include "ui/Messages.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -50,6 +51,7 @@ private slots:
     void runningBalanceFollowsSortAndFilter();
     void headerClickSortsTheViewNotTheDataset();
     void editableGridKeyboard();
+    void rowTheDatabaseRefusesKeepsTheFocus();
     void textCheckColumnTicksOnlyTrue();
     void columnsFitTheirContent();
     void rowsReadOnJoinTheViewAndItsTotals();
@@ -234,6 +236,21 @@ void TestBandedGrid::footerFollowsTheFilterRow_data()
                                                << "Kayıt : 2"
                                                << "300,50"
                                                << "0,00";
+    QTest::newRow("typed without Turkish letters, ısık finds IŞIK") << "ACIKLAMA"
+                                                                    << "ısık"
+                                                                    << "Kayıt : 2"
+                                                                    << "1.100,00"
+                                                                    << "0,00";
+    QTest::newRow("odeme finds Ödeme, a typed ö only ö") << "ACIKLAMA"
+                                                         << "odeme"
+                                                         << "Kayıt : 1"
+                                                         << "0,00"
+                                                         << "200,00";
+    QTest::newRow("typed ş does not find s") << "ACIKLAMA"
+                                             << "takşi"
+                                             << "Kayıt : 0"
+                                             << "0,00"
+                                             << "0,00";
     QTest::newRow("dotted i does not find dotless I") << "ACIKLAMA"
                                                       << "işik"
                                                       << "Kayıt : 0"
@@ -471,6 +488,30 @@ void TestBandedGrid::editableGridKeyboard()
 
 // A check column over "True"/"False" texts: a box in every row, ticked for exactly "True",
 // edited with a check box of the same storage without a factory of the window's own.
+// Leaving a row posts it; when the database refuses the row (an account number longer than its
+// column), the failure is shown and the grid stays on the row, still being edited.
+void TestBandedGrid::rowTheDatabaseRefusesKeepsTheFocus()
+{
+    for (const char *bank : {"(1, 'AKBANK', '1')", "(2, 'ZİRAAT', '2')"})
+        m_module->Database.connection().execute(
+            QString("INSERT INTO BANKA (ID, BANKA_ADI, HESAP_NO) VALUES ") + bank);
+    Dataset &banks = m_module->Tbl_Banka;
+    banks.open();
+    m_grid = std::make_unique<BandedGrid>();
+    m_grid->setDataSource(m_module->Ds_Banka, {{.caption = "Banka Adı", .field = "BANKA_ADI"},
+                                               {.caption = "Hesap No", .field = "HESAP_NO"}});
+    m_grid->setEditable(true);
+    MessageRecorder messages;
+    banks.edit();
+    banks.setValue("HESAP_NO", QString(101, QLatin1Char('9')));
+    m_grid->setCurrentViewRow(1, 0);
+    QCOMPARE(messages.shown().size(), size_t(1));
+    QCOMPARE(messages.last().kind, Messages::Kind::Failure);
+    QCOMPARE(banks.currentRow(), 0);
+    QCOMPARE(banks.state(), Dataset::State::Edit);
+    QCOMPARE(m_grid->currentViewRow(), 0);
+}
+
 void TestBandedGrid::textCheckColumnTicksOnlyTrue()
 {
     const QVariantList stored{"True", "False", "", QVariant(), "true", "Evet"};

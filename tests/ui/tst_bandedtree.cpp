@@ -35,6 +35,8 @@ private slots:
 
     void supplementaryCardsHangUnderTheirMainCardInEveryBand();
     void editedDescriptionIsPostedWhenTheRowIsLeft();
+    void rowTheDatabaseRefusesKeepsTheFocus();
+    void checkBoxEditorCoversTheCellsBox();
     void enterAndTabWalkTheCellsAndTheNodes_data();
     void enterAndTabWalkTheCellsAndTheNodes();
     void cardNumberEditor_data();
@@ -188,6 +190,43 @@ void TestBandedTree::editedDescriptionIsPostedWhenTheRowIsLeft()
                  .selectValue("SELECT KART_ACIKLAMA FROM KREDI_KARTI WHERE ID = 3")
                  .toString(),
              QString("YENİ İŞ KARTI"));
+}
+
+// Leaving a row posts it; when the database refuses the row (a type longer than its column),
+// the failure is shown and the focus stays on the row, still being edited.
+void TestBandedTree::rowTheDatabaseRefusesKeepsTheFocus()
+{
+    MessageRecorder messages;
+    QVERIFY(cards().locate("ID", 3));
+    cards().edit();
+    cards().setValue("KART_TURU", QString(101, QLatin1Char('X')));
+    QTreeView *left = m_tree->view(Band::Left);
+    left->selectionModel()->setCurrentIndex(m_tree->indexOfRow(rowOf(1)),
+                                            QItemSelectionModel::ClearAndSelect);
+    QCOMPARE(messages.shown().size(), size_t(1));
+    QCOMPARE(messages.last().kind, Messages::Kind::Failure);
+    QCOMPARE(cards().fieldByName("ID").asInteger(), 3);
+    QCOMPARE(cards().state(), Dataset::State::Edit);
+    QCOMPARE(m_tree->datasetRow(m_tree->currentIndex()), rowOf(3));
+    // Put right, the row is stored as the focus leaves it.
+    cards().setValue("KART_TURU", "TROY");
+    left->selectionModel()->setCurrentIndex(m_tree->indexOfRow(rowOf(1)),
+                                            QItemSelectionModel::ClearAndSelect);
+    QCOMPARE(cards().fieldByName("ID").asInteger(), 1);
+    QCOMPARE(m_module->Database.connection()
+                 .selectValue("SELECT KART_TURU FROM KREDI_KARTI WHERE ID = 3")
+                 .toString(),
+             QString("TROY"));
+}
+
+// The open check box lies over the box the cell paints: one box shows, not two side by side.
+void TestBandedTree::checkBoxEditorCoversTheCellsBox()
+{
+    m_tree->editCell(rowOf(1), 5);
+    const QModelIndex cell = m_tree->currentIndex();
+    QTreeView *right = m_tree->view(Band::Right);
+    QTRY_VERIFY(qobject_cast<CheckEdit *>(right->indexWidget(cell)));
+    QCOMPARE(right->indexWidget(cell)->geometry(), right->visualRect(cell));
 }
 
 void TestBandedTree::enterAndTabWalkTheCellsAndTheNodes_data()
