@@ -1,5 +1,6 @@
 #include "TFrm_Taksit_Giris.h"
 
+#include "LedgerRows.h"
 #include "data/Columns.h"
 #include "data/TFrm_DataModule.h"
 #include "ui/ActionGuard.h"
@@ -12,7 +13,6 @@
 #include "ui/VerticalGrid.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -59,61 +59,6 @@ template<typename T> std::optional<T> optionalValue(const QVariant &value)
 {
     return value.isNull() ? std::nullopt : std::optional<T>(value.value<T>());
 }
-
-// Ctrl with Up or Down steps a spinner of the record by one, as the plain arrows do; the style
-// would step by ten.
-class StepByOne : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() != Qt::Key_Up && key->key() != Qt::Key_Down) ||
-            key->modifiers() != Qt::ControlModifier)
-            return false;
-        static_cast<QAbstractSpinBox *>(watched)->stepBy(key->key() == Qt::Key_Up ? 1 : -1);
-        return true;
-    }
-};
-
-// The "H.Y. Personel" row shows the staff member's name for the ID it stores; its editor and
-// the moves of Enter and Tab stay those of the grid.
-class StaffNameDelegate : public EditorDelegate
-{
-public:
-    StaffNameDelegate(const Dataset &staff, QObject *parent)
-        : EditorDelegate(parent)
-        , m_staff(staff)
-    {}
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        EditorDelegate::initStyleOption(option, index);
-        if (index.column() == 1)
-            option->text = nameOf(index.data(Qt::EditRole));
-    }
-
-private:
-    QString nameOf(const QVariant &id) const
-    {
-        const int idColumn = m_staff.fieldIndex(Column::Id);
-        const int nameColumn = m_staff.fieldIndex(Column::PersonelAdi);
-        if (id.isNull() || idColumn < 0 || nameColumn < 0)
-            return {};
-        for (int row = 0; row < m_staff.recordCount(); ++row)
-            if (m_staff.value(row, idColumn).toLongLong() == id.toLongLong())
-                return m_staff.value(row, nameColumn).toString();
-        return {};
-    }
-
-    const Dataset &m_staff;
-};
 
 } // namespace
 
@@ -232,7 +177,6 @@ void TFrm_Taksit_Giris::buildRecordGrid()
     const auto number = [](int minimum, int maximum = 0) {
         return [minimum, maximum](QWidget *parent) -> QWidget * {
             auto *editor = new SpinEdit(minimum, parent);
-            editor->installEventFilter(new StepByOne(editor));
             if (maximum > 0)
                 editor->setMaximum(maximum);
             return editor;
@@ -278,24 +222,12 @@ void TFrm_Taksit_Giris::buildRecordGrid()
              .field = Column::TerminalNo,
              .editor = text(25)},
             {.caption = QStringLiteral("Onay No"), .field = Column::OnayNo, .editor = text(25)},
-            {.caption = QStringLiteral("H.Y. Personel"),
-             .field = Column::PersonelId,
-             .editor = [&dm](QWidget *parent) -> QWidget * {
-                 return new LookupEdit(dm.Ds_Personel, Column::PersonelAdi, Column::Id, parent);
-             }},
+            staffRow(QStringLiteral("H.Y. Personel"), dm),
         });
-    // The captions as wide as the longest needs in the grid's font.
-    int captionWidth = 0;
-    const QFontMetrics metrics(Grd_Taksit->font());
-    for (int row = 0; row < Grd_Taksit->rowCountDeclared(); ++row)
-        if (Grd_Taksit->row(row).kind == Kind::Value)
-            captionWidth =
-                std::max(captionWidth, metrics.horizontalAdvance(Grd_Taksit->row(row).caption));
-    Grd_Taksit->setCaptionWidth(captionWidth + 16);
     Grd_Taksit->setFixedWidth(gridWidth);
 
     const int staffRow = Grd_Taksit->rowOf(Column::PersonelId);
-    auto *staff = new StaffNameDelegate(dm.Tbl_Personel, Grd_Taksit);
+    auto *staff = new EditorDelegate(Grd_Taksit);
     staff->setFactory([this](QWidget *parent, const QModelIndex &index) {
         return Grd_Taksit->row(index.row()).editor(parent);
     });

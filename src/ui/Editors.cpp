@@ -309,6 +309,17 @@ SpinEdit::SpinEdit(int minimum, QWidget *parent)
     connect(this, &QSpinBox::valueChanged, this, &SpinEdit::variantValueChanged);
 }
 
+void SpinEdit::keyPressEvent(QKeyEvent *event)
+{
+    // Ctrl with Up or Down steps by one, as the plain arrows do; the style would step by ten.
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) &&
+        event->modifiers() == Qt::ControlModifier) {
+        stepBy(event->key() == Qt::Key_Up ? 1 : -1);
+        return;
+    }
+    QSpinBox::keyPressEvent(event);
+}
+
 QVariant SpinEdit::variantValue() const
 {
     return value() == QSpinBox::minimum() ? QVariant() : QVariant(value());

@@ -162,6 +162,8 @@ signals:
     void variantValueChanged();
 
 protected:
+    // Ctrl with Up or Down steps by one, as the plain arrows do.
+    void keyPressEvent(QKeyEvent *event) override;
     QValidator::State validate(QString &input, int &position) const override;
 };
 

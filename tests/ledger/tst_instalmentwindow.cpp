@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -147,10 +148,13 @@ void TestInstalmentWindow::typeInto(const QString &field, const QString &text)
 {
     QWidget *editor = editorOf(field);
     QVERIFY(editor);
-    if (auto *spin = qobject_cast<QAbstractSpinBox *>(editor)) {
+    if (auto *spin = qobject_cast<QSpinBox *>(editor)) {
         spin->selectAll();
         QTest::keyClick(spin, Qt::Key_Delete);
         QTest::keyClicks(spin, text);
+        // An emptied spinner is the blank below its minimum, where stepping down ends.
+        if (text.isEmpty())
+            spin->setValue(spin->minimum());
     } else if (auto *line = qobject_cast<QLineEdit *>(editor)) {
         line->selectAll();
         QTest::keyClick(line, Qt::Key_Delete);
@@ -463,9 +467,9 @@ void TestInstalmentWindow::nothingToPlan_data()
     QTest::addColumn<QString>("total");
     QTest::addColumn<QString>("count");
     QTest::addColumn<QStringList>("messages");
-    // The count's spinner shows 0 as empty: no count.
+    // The count's spinner emptied: no count (a typed 0 is refused as it is typed).
     QTest::newRow("no instalment count") << "1000"
-                                         << "0" << QStringList{"Taksit adedi giriniz."};
+                                         << "" << QStringList{"Taksit adedi giriniz."};
     QTest::newRow("a total of zero") << "0"
                                      << "4" << QStringList{};
     QTest::newRow("no total") << ""

@@ -5,6 +5,7 @@
 #include "data/TFrm_DataModule.h"
 #include "ledger/TFrm_Kart_Harcama.h"
 #include "ledger/TFrm_Kayit_Bilgisi.h"
+#include "ledger/TFrm_Taksit_Giris.h"
 #include "main/CardListQueries.h"
 #include "ui/ActionGuard.h"
 #include "ui/AppContext.h"
@@ -66,6 +67,16 @@ void SpendingListTab::connectOperations()
                                                        window());
                     }));
         }
+    }
+    for (QAction *action : Grp_Islemler->Menu_Ekle->actions()) {
+        if (action->text() == QStringLiteral("Taksit Girişi"))
+            connect(action, &QAction::triggered, this, ActionGuard::wrap(this, [this] {
+                        TFrm_Taksit_Giris::taksitGirisi(m_context, window());
+                    }));
+        else if (action->text() == QStringLiteral("Taksit İptal"))
+            connect(action, &QAction::triggered, this, ActionGuard::wrap(this, [this] {
+                        TFrm_Taksit_Giris::taksitIptal(m_context, window());
+                    }));
     }
     connect(Grp_Islemler->Btn_Guncelle, &QPushButton::clicked, this,
             ActionGuard::wrap(this,
