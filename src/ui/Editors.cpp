@@ -215,12 +215,20 @@ void AmountEdit::setValue(const QVariant &value)
                            : DisplayFormat(QStringLiteral(",0.00")).format(value.toDouble()));
 }
 
+namespace {
+
+// The amount columns hold 18 digits, 2 of them after the comma.
+constexpr double amountLimit = 1e16;
+
+} // namespace
+
 bool AmountEdit::isAcceptable() const
 {
     if (text().trimmed().isEmpty())
         return true;
     const QVariant amount = value();
-    return !amount.isNull() && (!m_minimum || amount.toDouble() >= *m_minimum);
+    return !amount.isNull() && std::abs(amount.toDouble()) < amountLimit &&
+           (!m_minimum || amount.toDouble() >= *m_minimum);
 }
 
 QString AmountEdit::refusal() const
@@ -231,6 +239,8 @@ QString AmountEdit::refusal() const
         return QStringLiteral("\"%1\" geçerli bir tutar değil. Tutarı 1.234,50 gibi yazınız: "
                               "binlikler arasında nokta, kuruştan önce virgül.")
             .arg(text());
+    if (std::abs(value().toDouble()) >= amountLimit)
+        return QStringLiteral("Tutar en fazla 16 basamak olabilir (kuruştan önce).");
     return QStringLiteral("Tutar %1 değerinden küçük olamaz.")
         .arg(DisplayFormat(QStringLiteral(",0.00")).format(*m_minimum));
 }

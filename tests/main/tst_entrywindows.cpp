@@ -551,6 +551,11 @@ void TestEntryWindows::typingIsTurkishAndUnreadableTextIsRefused()
     QVERIFY(onWindow<TFrm_Kart_Harcama>(
         [&] { chooseSpending("Alışveriş"); },
         [&](TFrm_Kart_Harcama &window) {
+            // More digits than the amount columns hold.
+            type(window, "HARCAMA", "12345678901234567");
+            QCOMPARE(messages.texts(),
+                     QStringList{"Tutar en fazla 16 basamak olabilir (kuruştan önce)."});
+            messages.clear();
             type(window, "HARCAMA", "1.234,50");
             type(window, "SAAT", "14:30");
             type(window, "VALOR", "05.04.2023");
