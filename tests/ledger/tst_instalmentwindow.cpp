@@ -445,8 +445,13 @@ void TestInstalmentWindow::failedWriteKeepsTheWindowAndWritesNothing()
     typeInto("TUTAR", "300");
     typeInto("TAKSIT_ADET", "3");
     m_window->Btn_Taksitlendir->click();
-    // Too large for the amount column.
-    typeIntoPlan(1, "TAKSIT_TUTARI", "1000000000000000000");
+    // Too large for the amount column; the editor would refuse to take it, so it goes into the
+    // plan's row directly.
+    Dataset &plan = m_window->Tbl_Taksit_Plan;
+    plan.setCurrentRow(1);
+    plan.edit();
+    plan.setValue("TAKSIT_TUTARI", 1e18);
+    plan.post();
     m_window->Btn_Tamam->click();
     QCOMPARE(messages.shown().size(), size_t(1));
     QCOMPARE(messages.last().kind, Messages::Kind::Failure);

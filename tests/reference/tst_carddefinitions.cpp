@@ -377,9 +377,15 @@ void TestCardDefinitions::badKeysAreRefusedAtTheField()
     QTest::keyClicks(line, keys);
     QCOMPARE(line->displayText().trimmed(), shown);
     QTRY_VERIFY2(QToolTip::text().contains(message), qPrintable(QToolTip::text()));
-    tree->closeOpenEditor(true);
+    // An incomplete number cannot be stored: the save is refused with why, the editor stays.
+    const bool incomplete = field == "KART_NO";
+    QCOMPARE(tree->closeOpenEditor(true), !incomplete);
     QCOMPARE(cards().value(field).toString(), stored.toString());
-    QVERIFY(messages.isEmpty());
+    if (incomplete)
+        QVERIFY2(messages.texts().value(0).contains("eksik yazılmış"),
+                 qPrintable(messages.texts().join("|")));
+    else
+        QVERIFY(messages.isEmpty());
 }
 
 QTEST_MAIN(TestCardDefinitions)
