@@ -27,13 +27,16 @@ EntryWindow::EntryWindow(AppContext &context, Ledger &ledger, Dataset &entry,
     , m_context(context)
     , m_ledger(ledger)
     , m_entry(entry)
-    , m_lookups(std::move(lookups))
 {
     setWindowTitle(caption);
     setModal(true);
-    for (Dataset *list : m_lookups)
-        if (!list->isOpen())
-            list->open();
+    // The lists are read when the window opens; those it opened are closed with it.
+    for (Dataset *list : lookups) {
+        if (list->isOpen())
+            continue;
+        list->open();
+        m_opened.push_back(list);
+    }
 
     Pnl_Kart = new CardHeader(context.company().Tbl_Kredi_Karti, this);
     Grd_Giris = new VerticalGrid(this);
@@ -78,7 +81,7 @@ EntryWindow::EntryWindow(AppContext &context, Ledger &ledger, Dataset &entry,
 EntryWindow::~EntryWindow()
 {
     m_ledger.endEntry();
-    for (Dataset *list : m_lookups)
+    for (Dataset *list : m_opened)
         list->close();
 }
 

@@ -61,8 +61,8 @@ protected:
     };
 
     // `entry` is the dataset whose current row is the entry; `lookups` are the lists the grid's
-    // drop-downs show, opened here and closed when the window is destroyed. Throws when a list
-    // cannot be read; the caller then cancels the entry.
+    // drop-downs show, opened here when closed and then closed again when the window is
+    // destroyed. Throws when a list cannot be read; the caller then cancels the entry.
     EntryWindow(AppContext &context, Ledger &ledger, Dataset &entry, std::vector<Dataset *> lookups,
                 const QString &caption, QWidget *parent);
     // Lays the rows out, shows those of the entry kind and sizes the window.
@@ -81,7 +81,7 @@ private:
     void iptal();
     void fitHeight();
 
-    std::vector<Dataset *> m_lookups;
+    std::vector<Dataset *> m_opened; // the look-up lists this window opened
     Geometry m_geometry;
     bool m_focused = false;
 };
