@@ -164,6 +164,12 @@ void TFrm_Taksit_Giris::execute(AppContext &context, QWidget *parent, GuardedAct
 {
     if (!RightsCheck::allows(parent, context.user(), action))
         return;
+    // A plan is written for the selected card: without one nothing could be written.
+    const Dataset &cards = context.company().Tbl_Kredi_Karti;
+    if (!cards.isOpen() || cards.isEmpty()) {
+        Messages::warning(parent, QStringLiteral("Tanımlı Kart Yok !"));
+        return;
+    }
     // The window deletes itself when it closes.
     auto *window = new TFrm_Taksit_Giris(context, mode, parent);
     window->exec();
@@ -226,7 +232,7 @@ void TFrm_Taksit_Giris::buildRecordGrid()
         });
     Grd_Taksit->setFixedWidth(gridWidth);
 
-    const int staffRow = Grd_Taksit->rowOf(Column::PersonelId);
+    const int staffIndex = Grd_Taksit->rowOf(Column::PersonelId);
     auto *staff = new EditorDelegate(Grd_Taksit);
     staff->setFactory([this](QWidget *parent, const QModelIndex &index) {
         return Grd_Taksit->row(index.row()).editor(parent);
@@ -238,7 +244,7 @@ void TFrm_Taksit_Giris::buildRecordGrid()
         else
             Btn_Taksitlendir->setFocus(Qt::TabFocusReason);
     });
-    Grd_Taksit->setItemDelegateForRow(staffRow, staff);
+    Grd_Taksit->setItemDelegateForRow(staffIndex, staff);
 }
 
 void TFrm_Taksit_Giris::buildPlanGrid()

@@ -70,6 +70,7 @@ private slots:
     void rightsAreTestedFirst_data();
     void rightsAreTestedFirst();
     void emptyListsAndTheAuditWindow();
+    void addingWithoutACardIsRefused();
     void conflictWithAnotherUserOnTheServer();
     void plansWrittenAtOnceOnTheServerGetTheirOwnNumbers();
 
@@ -662,6 +663,23 @@ void TestEntryWindows::emptyListsAndTheAuditWindow()
         QCOMPARE(messages.texts(), QStringList{"Silinecek kayıt bulunumadı !"});
         QCOMPARE(messages.last().caption, QString("Bilgi"));
     }
+}
+
+// A company without an active card: every add says so and begins nothing.
+void TestEntryWindows::addingWithoutACardIsRefused()
+{
+    m_window = new TFRMANAFORM(m_program->context);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    for (const QString item : {"Alışveriş", "Taksit Girişi", "EFT"}) {
+        MessageRecorder messages;
+        QVERIFY(
+            !onWindow<QDialog>([&] { item == "EFT" ? choosePayment(item) : chooseSpending(item); },
+                               [](QDialog &window) { window.done(QDialog::Rejected); }));
+        QCOMPARE(messages.texts(), QStringList{"Tanımlı Kart Yok !"});
+    }
+    QCOMPARE(select("SELECT COUNT(*) FROM KREDI_KART_HARCAMA").toInt(), 0);
+    QCOMPARE(select("SELECT COUNT(*) FROM KREDI_KART_ODEME").toInt(), 0);
 }
 
 // Two copies of the program on one server: a spending another copy holds (changed, not yet
