@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/xls/Workbook.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -98,6 +100,26 @@ inline bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A bank statement as an .xls workbook: a header row, nine spending rows (date in A, a
+// description in B, amount in D; the fifth spending row all empty; -250 on the second), and a
+// last row, 11, holding a text amount with thousands separators.
+inline bool writeStatementXls(const QString &path)
+{
+    Xls::Workbook book;
+    Xls::Workbook::Sheet &sheet = book.addSheet("Ekstre");
+    sheet.setText(0, 0, "İşlem Tarihi");
+    sheet.setText(0, 3, "Tutar");
+    for (int i = 1; i <= 9; ++i) {
+        if (i == 5)
+            continue;
+        sheet.setDate(i, 0, QDate(2024, 3, i));
+        sheet.setText(i, 1, QString("MAĞAZA %1").arg(i));
+        sheet.setNumber(i, 3, i == 1 ? 1234.5 : i == 2 ? -250.0 : i * 10.0, Xls::Workbook::Amount);
+    }
+    sheet.setText(10, 3, "1.234,50");
+    return book.save(path);
 }
 
 } // namespace Fixtures

@@ -3,7 +3,6 @@
 #include "data/fb/Runtime.h"
 #include "ledger/Ledger.h"
 #include "ledger/SpendingImport.h"
-#include "reports/xls/Workbook.h"
 #include "support/TestDatabases.h"
 #include "support/TestFolder.h"
 
@@ -90,24 +89,10 @@ qsizetype TestSpendingImport::import(const QString &path, const Settings &settin
     return SpendingImport::run(*m_ledger, path, settings, progress);
 }
 
-// A bank statement: a header row, nine spending rows (date in A, amount in D, the fifth row
-// all empty), and a last row holding a text amount with thousands separators.
 QString TestSpendingImport::statementXls()
 {
-    Xls::Workbook book;
-    Xls::Workbook::Sheet &sheet = book.addSheet("Ekstre");
-    sheet.setText(0, 0, "İşlem Tarihi");
-    sheet.setText(0, 3, "Tutar");
-    for (int i = 1; i <= 9; ++i) {
-        if (i == 5)
-            continue;
-        sheet.setDate(i, 0, QDate(2024, 3, i));
-        sheet.setText(i, 1, QString("MAĞAZA %1").arg(i));
-        sheet.setNumber(i, 3, i == 1 ? 1234.5 : i == 2 ? -250.0 : i * 10.0, Xls::Workbook::Amount);
-    }
-    sheet.setText(10, 3, "1.234,50");
     const QString path = m_folder->file("ekstre.xls");
-    if (!book.save(path))
+    if (!Fixtures::writeStatementXls(path))
         qFatal("the statement could not be written");
     return path;
 }
