@@ -215,7 +215,7 @@ Spreadsheet Spreadsheet::readXlsx(const QString &fileName)
         if (!file.openEntry(entry, QStringLiteral("xl/workbook.xml")))
             file.fail();
         QXmlStreamReader xml(&entry);
-        while (!xml.atEnd()) {
+        while (!xml.atEnd() && !xml.hasError()) {
             if (xml.readNext() != QXmlStreamReader::StartElement)
                 continue;
             if (xml.name() == QLatin1String("workbookPr")) {
@@ -234,7 +234,7 @@ Spreadsheet Spreadsheet::readXlsx(const QString &fileName)
         if (!sheetId.isEmpty() &&
             file.openEntry(entry, QStringLiteral("xl/_rels/workbook.xml.rels"))) {
             QXmlStreamReader xml(&entry);
-            while (!xml.atEnd()) {
+            while (!xml.atEnd() && !xml.hasError()) {
                 if (xml.readNext() == QXmlStreamReader::StartElement &&
                     xml.name() == QLatin1String("Relationship") &&
                     attribute(xml, QLatin1String("Id")) == sheetId) {
@@ -252,7 +252,7 @@ Spreadsheet Spreadsheet::readXlsx(const QString &fileName)
         QuaZipFile entry;
         if (file.openEntry(entry, QStringLiteral("xl/sharedStrings.xml"))) {
             QXmlStreamReader xml(&entry);
-            while (!xml.atEnd()) {
+            while (!xml.atEnd() && !xml.hasError()) {
                 if (xml.readNext() == QXmlStreamReader::StartElement &&
                     xml.name() == QLatin1String("si"))
                     strings.append(elementText(xml));
@@ -269,7 +269,7 @@ Spreadsheet Spreadsheet::readXlsx(const QString &fileName)
             QHash<int, Shown> custom;
             bool inCellFormats = false;
             QXmlStreamReader xml(&entry);
-            while (!xml.atEnd()) {
+            while (!xml.atEnd() && !xml.hasError()) {
                 xml.readNext();
                 if (xml.isStartElement()) {
                     if (xml.name() == QLatin1String("numFmt")) {
@@ -296,7 +296,7 @@ Spreadsheet Spreadsheet::readXlsx(const QString &fileName)
     QXmlStreamReader xml(&entry);
     int row = 0;
     int column = 0;
-    while (!xml.atEnd()) {
+    while (!xml.atEnd() && !xml.hasError()) {
         xml.readNext();
         if (!xml.isStartElement())
             continue;
@@ -326,7 +326,7 @@ Spreadsheet Spreadsheet::readXlsx(const QString &fileName)
         QString value;
         QString inlineText;
         bool hasInline = false;
-        while (!xml.atEnd()) {
+        while (!xml.atEnd() && !xml.hasError()) {
             xml.readNext();
             if (xml.isStartElement()) {
                 if (xml.name() == QLatin1String("v")) {

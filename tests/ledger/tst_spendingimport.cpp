@@ -31,6 +31,8 @@ private slots:
     void everyFieldFromAnXlsx();
     void csvFiles_data();
     void csvFiles();
+    void workbooksOfAnotherWriter_data();
+    void workbooksOfAnotherWriter();
     void refusals_data();
     void refusals();
     void cancelKeepsNothing();
@@ -235,6 +237,33 @@ void TestSpendingImport::csvFiles()
     QCOMPARE(committed("SELECT TARIH || ' ' || ACIKLAMA || ' ' || HARCAMA FROM KREDI_KART_HARCAMA")
                  .toString(),
              "2024-03-05 ŞEKİRCİ; MERKEZ -1234.50");
+}
+
+void TestSpendingImport::workbooksOfAnotherWriter_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("Excel 97-2003") << "gnumeric.xls";
+    QTest::newRow("Excel") << "gnumeric.xlsx";
+}
+
+// Statements written by Gnumeric (tests/fixtures/import/make-fixtures.sh): date, time, text and
+// number cells as another program stores them.
+void TestSpendingImport::workbooksOfAnotherWriter()
+{
+    QFETCH(QString, file);
+    Settings settings;
+    settings.columns = {1, 2, 1, 4, 3, -1, -1, -1};
+    settings.startRow = 2;
+    settings.endRow = 6;
+    QCOMPARE(import(QString(PELVORA_FIXTURES) + "/import/" + file, settings), qsizetype(5));
+    QCOMPARE(committed("SELECT LIST(TARIH || ' ' || SAAT || ' ' || VALOR || ' ' || ACIKLAMA || ' ' "
+                       "|| HARCAMA, '|') FROM (SELECT * FROM KREDI_KART_HARCAMA ORDER BY ID)")
+                 .toString(),
+             "2026-12-06 09:14:00.0000 2026-12-06 MİGROS ÇANKAYA 1234.50|"
+             "2026-12-07 12:40:00.0000 2026-12-07 ŞOK MARKET 87.25|"
+             "2026-12-08 19:02:00.0000 2026-12-08 OPET, AKARYAKIT 1500.00|"
+             "2026-12-10 11:11:00.0000 2026-12-10 İADE - TEKNOSA -249.90|"
+             "2026-12-11 08:30:00.0000 2026-12-11 DOĞAN KIRTASİYE 64.00");
 }
 
 void TestSpendingImport::refusals_data()

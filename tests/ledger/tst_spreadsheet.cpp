@@ -236,6 +236,10 @@ void TestSpreadsheet::damagedFilesAreRefused_data()
     QTest::newRow("text named .xls") << "metin.xls" << QByteArray("TARİH;TUTAR")
                                      << "Excel çalışma kitabı (.xls, .xlsx) ya da CSV";
     QTest::newRow("missing file") << "" << QByteArray() << "açılamadı";
+    // A worksheet part whose compressed data breaks off: the XML reader once waited for more.
+    QFile damaged(QString(PELVORA_FIXTURES) + "/import/damaged-entry.xlsx");
+    QVERIFY(damaged.open(QIODevice::ReadOnly));
+    QTest::newRow("damaged worksheet part") << "bozuk.xlsx" << damaged.readAll() << "okunamadı";
 }
 
 void TestSpreadsheet::damagedFilesAreRefused()
