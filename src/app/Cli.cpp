@@ -1,5 +1,6 @@
 #include "Cli.h"
 
+#include "CliImport.h"
 #include "CliList.h"
 #include "CliStatements.h"
 #include "data/Columns.h"
@@ -39,6 +40,9 @@ const QString commandsHelp = QStringLiteral(
     "  uyari KLASÖR    Son ödeme ve hesap kesim günü gelen kartları listeler.\n"
     "  liste KLASÖR    Ana penceredeki bir listeyi Excel (.xls) ya da CSV dosyasına yazar\n"
     "                  (--liste LİSTE --cikti DOSYA).\n"
+    "  aktar KLASÖR    Bir Excel (.xls, .xlsx) ya da CSV dosyasındaki satırları bir kartın\n"
+    "                  harcamaları olarak aktarır (--kart KART_ID --dosya DOSYA\n"
+    "                  --baslangic SATIR --bitis SATIR, kolonlar --tarih N --tutar N ...).\n"
     "  sablon ŞABLON   Bir rapor şablonunu CSV verileriyle hazırlayıp PDF, HTML, XLS, CSV,\n"
     "                  metin ya da resim olarak yazar (--cikti DOSYA --veri AD=DOSYA.csv\n"
     "                  --degisken AD=DEĞER).\n"
@@ -404,6 +408,8 @@ int Cli::run(const QStringList &arguments, QTextStream &out, QTextStream &err)
             return CliStatements::warnings(arguments, out, err);
         if (command == QLatin1String("liste"))
             return CliList::run(arguments, out, err);
+        if (command == QLatin1String("aktar"))
+            return CliImport::run(arguments, out, err);
         if (command == QLatin1String("sablon")) {
             if (asksForHelp(arguments.mid(2))) {
                 out << templateHelp;

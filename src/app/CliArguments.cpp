@@ -1,5 +1,9 @@
 #include "CliArguments.h"
 
+#include "data/ConnectionSettings.h"
+#include "data/TFrm_DataModule.h"
+#include "data/fb/Error.h"
+
 #include <QCommandLineParser>
 #include <QTextStream>
 
@@ -35,4 +39,22 @@ QString CliArguments::parse(QCommandLineParser &parser, const QStringList &argum
     if (parser.positionalArguments().size() != 1)
         return QStringLiteral("Veri klasörü belirtilmedi.");
     return {};
+}
+
+DataFolder::Company CliArguments::openCompany(const QString &folder, const QString &company,
+                                              const ConnectionSettings &connection,
+                                              TFrm_DataModule &module)
+{
+    const DataFolder data(folder);
+    for (const DataFolder::Company &candidate : data.companies(connection)) {
+        if (company.isEmpty() || candidate.code == company) {
+            module.Database.setParameters(
+                connection.parametersFor(data.companyDatabase(candidate.stem)));
+            module.Database.open();
+            return candidate;
+        }
+    }
+    throw fb::Error(company.isEmpty()
+                        ? QStringLiteral("Veri klasöründe hiç firma yok.")
+                        : QStringLiteral("'%1' kodlu firma bulunamadı.").arg(company));
 }

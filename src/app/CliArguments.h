@@ -1,14 +1,19 @@
 #pragma once
 
+#include "data/DataFolder.h"
+
 #include <QCommandLineOption>
 #include <QString>
 #include <QStringList>
 
 class QCommandLineParser;
+class TFrm_DataModule;
+struct ConnectionSettings;
 class QTextStream;
 
-// What the command line's data commands ("ekstre", "uyari", "liste") share: the options of the
-// database connection, and reading the arguments that follow the command's name.
+// What the command line's data commands ("ekstre", "uyari", "liste", "aktar") share: the options
+// of the database connection, reading the arguments that follow the command's name, and opening
+// the company they name.
 namespace CliArguments {
 
 QCommandLineOption connectionUser();
@@ -19,5 +24,10 @@ QCommandLineOption connectionPassword();
 // Otherwise the Turkish reason to refuse them.
 QString parse(QCommandLineParser &parser, const QStringList &arguments, QTextStream &out,
               bool &help);
+
+// Opens the company with the code `company` of the data folder, or its first company when the
+// code is empty, in `module`. Throws fb::Error when there is no such company.
+DataFolder::Company openCompany(const QString &folder, const QString &company,
+                                const ConnectionSettings &connection, TFrm_DataModule &module);
 
 } // namespace CliArguments

@@ -203,23 +203,6 @@ std::optional<Arguments> parse(const QStringList &arguments, QTextStream &out, Q
     return result;
 }
 
-// The company named by --firma, or the first one of the folder, opened in the module.
-DataFolder::Company openCompany(const Arguments &arguments, TFrm_DataModule &module)
-{
-    const DataFolder folder(arguments.folder);
-    for (const DataFolder::Company &company : folder.companies(arguments.connection)) {
-        if (arguments.company.isEmpty() || company.code == arguments.company) {
-            module.Database.setParameters(
-                arguments.connection.parametersFor(folder.companyDatabase(company.stem)));
-            module.Database.open();
-            return company;
-        }
-    }
-    throw fb::Error(arguments.company.isEmpty()
-                        ? QStringLiteral("Veri klasöründe hiç firma yok.")
-                        : QStringLiteral("'%1' kodlu firma bulunamadı.").arg(arguments.company));
-}
-
 // Reads the list's rows as its tab does; the statement table goes into `statements`.
 DataSource &openList(TFrm_DataModule &dm, const Arguments &arguments, Dataset &statements,
                      DataSource &statementSource)
@@ -277,7 +260,8 @@ int CliList::run(const QStringList &arguments, QTextStream &out, QTextStream &er
         return exitCode;
 
     TFrm_DataModule dm;
-    const DataFolder::Company company = openCompany(*parsed, dm);
+    const DataFolder::Company company =
+        CliArguments::openCompany(parsed->folder, parsed->company, parsed->connection, dm);
     if (isCardList(parsed->list->kind)) {
         dm.Tbl_Kredi_Karti.open();
         if (!dm.Tbl_Kredi_Karti.locate(Column::Id, parsed->card)) {

@@ -323,7 +323,8 @@ qint64 Ledger::writePlan(const PlanRecord &record, const QList<InstalmentPlan::L
     return planNumber;
 }
 
-void Ledger::importSpendings(const QList<QVariantMap> &rows)
+void Ledger::importSpendings(const QList<QVariantMap> &rows,
+                             const std::function<void(qsizetype stored)> &afterRow)
 {
     static const QStringList columns{Column::Tarih,      Column::Saat,     Column::Valor,
                                      Column::Harcama,    Column::Aciklama, Column::IsYeriNo,
@@ -332,6 +333,7 @@ void Ledger::importSpendings(const QList<QVariantMap> &rows)
     if (!spendings.isOpen())
         spendings.open();
     inOneCommit(spendings, [&] {
+        qsizetype stored = 0;
         for (const QVariantMap &row : rows) {
             spendings.append();
             fillOwner(spendings);
@@ -341,6 +343,8 @@ void Ledger::importSpendings(const QList<QVariantMap> &rows)
                 spendings.setValue(it.key(), it.value());
             }
             spendings.post();
+            if (afterRow)
+                afterRow(++stored);
         }
     });
     reload(spendings);

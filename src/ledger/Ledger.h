@@ -94,8 +94,11 @@ public:
 
     // Operation 11: one spending of the selected card per row, each holding only the columns
     // given (TARIH, SAAT, VALOR, HARCAMA, ACIKLAMA, IS_YERI_NO, TERMINAL_NO, ONAY_NO, values of
-    // their own types), committed together; on a failure nothing is kept.
-    void importSpendings(const QList<QVariantMap> &rows);
+    // their own types), committed together; on a failure nothing is kept. `afterRow`, when
+    // given, hears the number of rows stored so far after each row; what it throws stops the
+    // import like a failure and goes on to the caller.
+    void importSpendings(const QList<QVariantMap> &rows,
+                         const std::function<void(qsizetype stored)> &afterRow = {});
 
 private:
     void beginRow(Dataset &dataset, const QString &movementType, const QDate &today,

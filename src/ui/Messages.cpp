@@ -65,6 +65,10 @@ void Messages::warning(QWidget *parent, const QString &text)
 {
     show(parent, Kind::Warning, text);
 }
+void Messages::warning(QWidget *parent, const QString &caption, const QString &text)
+{
+    show(parent, Message{Kind::Warning, caption, text});
+}
 void Messages::error(QWidget *parent, const QString &text)
 {
     show(parent, Kind::Error, text);

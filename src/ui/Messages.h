@@ -35,6 +35,9 @@ public:
     using Handler = std::function<bool(QWidget *parent, const Message &message)>;
 
     static void warning(QWidget *parent, const QString &text);
+    // A warning under another caption; an empty one gives the box the window's title (the
+    // import's start row check): warning icon, OK.
+    static void warning(QWidget *parent, const QString &caption, const QString &text);
     static void error(QWidget *parent, const QString &text);
     static void information(QWidget *parent, const QString &text);
     // A notice whose window names another caption (the card definitions window refuses to

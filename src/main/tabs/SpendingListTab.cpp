@@ -3,6 +3,7 @@
 #include "OperationsGroup.h"
 #include "data/MovementTypes.h"
 #include "data/TFrm_DataModule.h"
+#include "ledger/TFrm_HarcamaExcel.h"
 #include "ledger/TFrm_Kart_Harcama.h"
 #include "ledger/TFrm_Kayit_Bilgisi.h"
 #include "ledger/TFrm_Taksit_Giris.h"
@@ -34,9 +35,8 @@ SpendingListTab::SpendingListTab(AppContext &context, QWidget *parent)
     QPalette palette = Btn_Harcama_Aktar->palette();
     palette.setColor(QPalette::ButtonText, Qt::red);
     Btn_Harcama_Aktar->setPalette(palette);
-    Btn_Harcama_Aktar->setEnabled(false);
-    Btn_Harcama_Aktar->setToolTip(
-        QStringLiteral("Excel'den harcama aktarma bu sürümde henüz yok."));
+    connect(Btn_Harcama_Aktar, &QPushButton::clicked, this,
+            ActionGuard::wrap(this, [this] { TFrm_HarcamaExcel::execute(m_context, window()); }));
     m_strip->insertWidget(0, Grp_Islemler);
     m_strip->insertWidget(1, Btn_Harcama_Aktar, 0, Qt::AlignBottom);
 }

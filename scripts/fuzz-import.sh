@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Fuzzes the three spreadsheet readers of the spending import with libFuzzer under
+# AddressSanitizer and UndefinedBehaviorSanitizer (clang from Debian). Not part of ./test.sh.
+#
+#   bash scripts/fuzz-import.sh [SECONDS]     # each reader SECONDS long (default 600)
+#
+# The seeds are the statements in tests/fixtures/import; corpora and any crashing inputs stay
+# under build-fuzz/. Prints libFuzzer's last line for each reader; exits non-zero when a reader
+# crashed, hung or was reported by a sanitizer.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+seconds=${1:-600}
+out=build-fuzz
+mkdir -p "$out"
+
+flags=(-std=c++20 -O1 -g -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
+       -Isrc $(pkg-config --cflags Qt6Core freexl) -I/usr/include/QuaZip-Qt6-1.4/quazip)
+libs=($(pkg-config --libs Qt6Core freexl) -lquazip1-qt6)
+sources=(src/ledger/Spreadsheet.cpp src/ledger/SpreadsheetXls.cpp src/ledger/SpreadsheetXlsx.cpp
+         src/data/ProgramError.cpp tests/fuzz/fuzz_spreadsheet.cpp)
+
+status=0
+for kind in xls xlsx csv; do
+    binary=$out/fuzz-$kind
+    clang++ "${flags[@]}" -DSPREADSHEET_KIND="\"$kind\"" "${sources[@]}" "${libs[@]}" -o "$binary"
+    corpus=$out/corpus-$kind
+    mkdir -p "$corpus" "$out/crashes-$kind"
+    case $kind in
+        xls) cp tests/fixtures/import/gnumeric.xls "$corpus/" ;;
+        xlsx) cp tests/fixtures/import/gnumeric.xlsx "$corpus/" ;;
+        csv) cp tests/fixtures/import/statement.csv "$corpus/" ;;
+    esac
+    echo "== $kind: $seconds s"
+    # freexl itself leaks a few kilobytes on some damaged workbooks, inside the library, where
+    # the program cannot free them; the leak check would stop the .xls run at the first one.
+    leaks=1
+    [[ $kind == xls ]] && leaks=0
+    if ! "$binary" "$corpus" -detect_leaks=$leaks -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -max_len=65536 -artifact_prefix="$out/crashes-$kind/" -print_final_stats=1 \
+        >"$out/fuzz-$kind.log" 2>&1; then
+        status=1
+        echo "$kind: hata bulundu, bkz. $out/fuzz-$kind.log"
+    fi
+    grep -E "^#[0-9]+.*(DONE|pulse)|stat::number_of_executed_units" "$out/fuzz-$kind.log" | tail -2
+done
+exit $status
