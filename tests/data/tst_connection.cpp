@@ -275,6 +275,11 @@ void TestConnection::generatorValueIsNotReusedAfterRollback()
     const qint64 second = m_connection->generatorValue("GEN_T_ID");
     QCOMPARE(second, first + 1);
     QVERIFY_THROWS_EXCEPTION(fb::Error, m_connection->generatorValue("GEN_T_ID; DROP TABLE T"));
+    // The prepared read of the generator does not outlive the attachment it was prepared on.
+    m_connection->close();
+    m_connection->open(m_parameters);
+    QCOMPARE(m_connection->generatorValue("GEN_T_ID"), second + 1);
+    QCOMPARE(m_connection->generatorValue("GEN_T_ID", 10), second + 11);
 }
 
 void TestConnection::closingCommitsPendingWork()

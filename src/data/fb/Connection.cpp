@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace fb {
@@ -20,6 +21,9 @@ struct Connection::Private
     Firebird::ITransaction *transaction = nullptr;
     // Live statements; closing the connection frees their handles before it detaches.
     std::vector<Statement *> statements;
+    // The generator reads prepared so far, by statement text: a list that begins many rows
+    // (an import) draws a key per row and should not prepare a statement for each.
+    std::map<QString, std::unique_ptr<Statement>> generators;
 };
 
 namespace {
@@ -56,6 +60,7 @@ Connection::~Connection()
         qCWarning(lcConnection) << "closing" << d->database << "failed:" << error.text();
         forceClose();
     }
+    d->generators.clear();
     for (Statement *statement : d->statements)
         statement->forgetConnection();
 }
@@ -115,6 +120,7 @@ void Connection::close()
     Status status;
     d->attachment->detach(&status);
     d->attachment = nullptr;
+    d->generators.clear();
 }
 
 void Connection::forceClose()
@@ -139,6 +145,7 @@ void Connection::forceClose()
         d->attachment->release();
     }
     d->attachment = nullptr;
+    d->generators.clear();
 }
 
 bool Connection::isOpen() const
@@ -244,10 +251,17 @@ qint64 Connection::generatorValue(const QString &generator, int increment)
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
     if (!identifier.match(generator).hasMatch())
         throw Error(QStringLiteral("Geçersiz üreteç adı: %1").arg(generator));
-    return selectValue(QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE")
-                           .arg(generator)
-                           .arg(increment))
-        .toLongLong();
+    const QString sql =
+        QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(generator).arg(increment);
+    std::unique_ptr<Statement> &statement = d->generators[sql];
+    if (!statement)
+        statement = std::make_unique<Statement>(*this, sql);
+    statement->execute();
+    if (!statement->next())
+        throw Error(QStringLiteral("Üreteç değeri okunamadı: %1").arg(generator));
+    const qint64 value = statement->value(0).toLongLong();
+    statement->close();
+    return value;
 }
 
 void Connection::executeScript(const QString &script)
