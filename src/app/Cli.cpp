@@ -1,5 +1,6 @@
 #include "Cli.h"
 
+#include "CliArguments.h"
 #include "CliImport.h"
 #include "CliList.h"
 #include "CliStatements.h"
@@ -166,16 +167,7 @@ struct Common
         parser.addOption(password);
     }
 
-    ConnectionSettings connection() const
-    {
-        ConnectionSettings settings = ConnectionSettings::read(
-            QCoreApplication::applicationDirPath() + QStringLiteral("/Ayarlar/Db_Ayar.ini"));
-        if (parser.isSet(user))
-            settings.user = parser.value(user);
-        if (parser.isSet(password))
-            settings.password = parser.value(password);
-        return settings;
-    }
+    ConnectionSettings connection() const { return CliArguments::connection(parser); }
 };
 
 // Parses the arguments of one command. Nothing when the command is to run; otherwise the exit

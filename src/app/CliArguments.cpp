@@ -5,6 +5,7 @@
 #include "data/fb/Error.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QTextStream>
 
 QCommandLineOption CliArguments::connectionUser()
@@ -17,6 +18,19 @@ QCommandLineOption CliArguments::connectionPassword()
 {
     return {QStringLiteral("baglanti-sifre"), QStringLiteral("Veri tabanı bağlantı şifresi."),
             QStringLiteral("ŞİFRE")};
+}
+
+ConnectionSettings CliArguments::connection(const QCommandLineParser &parser)
+{
+    ConnectionSettings settings = ConnectionSettings::read(QCoreApplication::applicationDirPath() +
+                                                           QStringLiteral("/Ayarlar/Db_Ayar.ini"));
+    const QString user = connectionUser().names().constFirst();
+    const QString password = connectionPassword().names().constFirst();
+    if (parser.isSet(user))
+        settings.user = parser.value(user);
+    if (parser.isSet(password))
+        settings.password = parser.value(password);
+    return settings;
 }
 
 QString CliArguments::parse(QCommandLineParser &parser, const QStringList &arguments,

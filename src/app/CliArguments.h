@@ -19,6 +19,10 @@ namespace CliArguments {
 QCommandLineOption connectionUser();
 QCommandLineOption connectionPassword();
 
+// The connection of the program's own settings file (Ayarlar/Db_Ayar.ini beside the program),
+// with the user and password given by the two options above taking their place.
+ConnectionSettings connection(const QCommandLineParser &parser);
+
 // Reads `arguments` (the command's name first) into `parser`. An empty text when they are read
 // and name exactly one data folder; `help` is set, the help printed, when --help was asked.
 // Otherwise the Turkish reason to refuse them.

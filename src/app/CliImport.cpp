@@ -117,13 +117,7 @@ std::optional<Arguments> parse(const QStringList &arguments, QTextStream &out, Q
         if (parser.isSet(columns[i]) && !whole(columns[i], result.settings.columns[i]))
             return refuse({});
 
-    result.connection = ConnectionSettings::read(QCoreApplication::applicationDirPath() +
-                                                 QStringLiteral("/Ayarlar/Db_Ayar.ini"));
-    if (parser.isSet(CliArguments::connectionUser().names().constFirst()))
-        result.connection.user = parser.value(CliArguments::connectionUser().names().constFirst());
-    if (parser.isSet(CliArguments::connectionPassword().names().constFirst()))
-        result.connection.password =
-            parser.value(CliArguments::connectionPassword().names().constFirst());
+    result.connection = CliArguments::connection(parser);
     exitCode = 0;
     return result;
 }

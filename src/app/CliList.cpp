@@ -193,12 +193,7 @@ std::optional<Arguments> parse(const QStringList &arguments, QTextStream &out, Q
             return refuse(QStringLiteral("Geçersiz yıl: %1").arg(parser.value(year)));
     }
 
-    result.connection = ConnectionSettings::read(QCoreApplication::applicationDirPath() +
-                                                 QStringLiteral("/Ayarlar/Db_Ayar.ini"));
-    if (parser.isSet(user))
-        result.connection.user = parser.value(user);
-    if (parser.isSet(password))
-        result.connection.password = parser.value(password);
+    result.connection = CliArguments::connection(parser);
     exitCode = 0;
     return result;
 }

@@ -112,12 +112,7 @@ std::optional<Arguments> parse(const QStringList &arguments, bool withMode, cons
     else
         return refuse(QStringLiteral("Geçersiz biçim: %1 (metin, csv veya json)").arg(formatName));
 
-    result.connection = ConnectionSettings::read(QCoreApplication::applicationDirPath() +
-                                                 QStringLiteral("/Ayarlar/Db_Ayar.ini"));
-    if (parser.isSet(user))
-        result.connection.user = parser.value(user);
-    if (parser.isSet(password))
-        result.connection.password = parser.value(password);
+    result.connection = CliArguments::connection(parser);
     return result;
 }
 

@@ -7,6 +7,8 @@
 #include "data/TFrm_DataModule.h"
 #include "ui/ActionGuard.h"
 #include "ui/AppContext.h"
+#include "ui/Messages.h"
+#include "ui/RightsCheck.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -83,6 +85,30 @@ EntryWindow::~EntryWindow()
     m_ledger.endEntry();
     for (Dataset *list : m_opened)
         list->close();
+}
+
+bool EntryWindow::mayBegin(AppContext &context, GuardedAction action, QWidget *parent)
+{
+    if (!RightsCheck::allows(parent, context.user(), action))
+        return false;
+    const Dataset &cards = context.company().Tbl_Kredi_Karti;
+    if (!cards.isOpen() || cards.isEmpty()) {
+        Messages::warning(parent, QStringLiteral("Tanımlı Kart Yok !"));
+        return false;
+    }
+    return true;
+}
+
+bool EntryWindow::mayDelete(AppContext &context, GuardedAction action, const Dataset &list,
+                            QWidget *parent)
+{
+    if (!RightsCheck::allows(parent, context.user(), action))
+        return false;
+    if (!list.isOpen() || list.isEmpty()) {
+        Messages::information(parent, QStringLiteral("Silinecek kayıt bulunumadı !"));
+        return false;
+    }
+    return Messages::confirm(parent, QStringLiteral("Bu kaydı silmek istiyor musunuz ?"));
 }
 
 void EntryWindow::run(Ledger &ledger, const std::function<std::unique_ptr<EntryWindow>()> &make)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Rights.h"
 #include "ui/VerticalGrid.h"
 
 #include <QDialog>
@@ -38,6 +39,14 @@ public:
     int rowOf(const QString &field) const { return Grd_Giris->rowOf(field); }
     // The title row's caption, "Hareket Tipi : " and the entry's movement type.
     QString title() const;
+
+    // The first steps of an add command: the user's right for `action`, then an active card to
+    // add to; false, after the refusal was shown, when either is missing.
+    static bool mayBegin(AppContext &context, GuardedAction action, QWidget *parent);
+    // The first steps of a delete command: the user's right for `action`, a row in `list`
+    // ("Silinecek kayıt bulunumadı !" when there is none) and Evet to the question.
+    static bool mayDelete(AppContext &context, GuardedAction action, const Dataset &list,
+                          QWidget *parent);
 
     // Runs the window `make` creates modally over the entry the ledger has begun; when it
     // cannot be made (a list it shows cannot be read), the entry is rolled back before the

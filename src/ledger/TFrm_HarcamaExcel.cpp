@@ -1,12 +1,12 @@
 #include "TFrm_HarcamaExcel.h"
 
+#include "EntryWindow.h"
 #include "data/TFrm_DataModule.h"
 #include "ledger/Ledger.h"
 #include "ui/ActionGuard.h"
 #include "ui/AppContext.h"
 #include "ui/Editors.h"
 #include "ui/Messages.h"
-#include "ui/RightsCheck.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -180,13 +180,8 @@ TFrm_HarcamaExcel::TFrm_HarcamaExcel(AppContext &context, QWidget *parent)
 
 void TFrm_HarcamaExcel::execute(AppContext &context, QWidget *parent)
 {
-    if (!RightsCheck::allows(parent, context.user(), GuardedAction::HarcamaAktarExcelden))
+    if (!EntryWindow::mayBegin(context, GuardedAction::HarcamaAktarExcelden, parent))
         return;
-    const TFrm_DataModule &dm = context.company();
-    if (!dm.Tbl_Kredi_Karti.isOpen() || dm.Tbl_Kredi_Karti.isEmpty()) {
-        Messages::warning(parent, QStringLiteral("Tanımlı Kart Yok !"));
-        return;
-    }
     // The window deletes itself when it closes.
     auto *window = new TFrm_HarcamaExcel(context, parent);
     window->exec();

@@ -69,14 +69,9 @@ void TFrm_Kart_Harcama::confirmEntry()
 void TFrm_Kart_Harcama::harcamaEkle(AppContext &context, GuardedAction action,
                                     const QString &movementType, QWidget *parent)
 {
-    if (!RightsCheck::allows(parent, context.user(), action))
+    if (!mayBegin(context, action, parent))
         return;
-    TFrm_DataModule &dm = context.company();
-    if (!dm.Tbl_Kredi_Karti.isOpen() || dm.Tbl_Kredi_Karti.isEmpty()) {
-        Messages::warning(parent, QStringLiteral("Tanımlı Kart Yok !"));
-        return;
-    }
-    Ledger ledger(dm, context.user().name());
+    Ledger ledger(context.company(), context.user().name());
     ledger.beginSpending(movementType, context.today());
     run(ledger, [&] { return std::make_unique<TFrm_Kart_Harcama>(context, ledger, parent); });
 }
@@ -93,14 +88,8 @@ void TFrm_Kart_Harcama::harcamaGuncelle(AppContext &context, QWidget *parent)
 
 void TFrm_Kart_Harcama::harcamaSil(AppContext &context, QWidget *parent)
 {
-    if (!RightsCheck::allows(parent, context.user(), GuardedAction::HarcamaSil))
-        return;
-    Dataset &spendings = context.company().Tbl_Kart_Harcama;
-    if (!spendings.isOpen() || spendings.isEmpty()) {
-        Messages::information(parent, QStringLiteral("Silinecek kayıt bulunumadı !"));
-        return;
-    }
-    if (!Messages::confirm(parent, QStringLiteral("Bu kaydı silmek istiyor musunuz ?")))
+    const Dataset &spendings = context.company().Tbl_Kart_Harcama;
+    if (!mayDelete(context, GuardedAction::HarcamaSil, spendings, parent))
         return;
     Ledger ledger(context.company(), context.user().name());
     const qint64 plan = spendings.value(Column::TaksitId).toLongLong();

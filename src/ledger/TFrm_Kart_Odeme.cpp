@@ -103,14 +103,9 @@ void TFrm_Kart_Odeme::confirmEntry()
 void TFrm_Kart_Odeme::odemeEkle(AppContext &context, GuardedAction action,
                                 const QString &movementType, QWidget *parent)
 {
-    if (!RightsCheck::allows(parent, context.user(), action))
+    if (!mayBegin(context, action, parent))
         return;
-    TFrm_DataModule &dm = context.company();
-    if (!dm.Tbl_Kredi_Karti.isOpen() || dm.Tbl_Kredi_Karti.isEmpty()) {
-        Messages::warning(parent, QStringLiteral("Tanımlı Kart Yok !"));
-        return;
-    }
-    Ledger ledger(dm, context.user().name());
+    Ledger ledger(context.company(), context.user().name());
     ledger.beginPayment(movementType, context.today());
     run(ledger, [&] { return std::make_unique<TFrm_Kart_Odeme>(context, ledger, parent); });
 }
@@ -127,14 +122,6 @@ void TFrm_Kart_Odeme::odemeGuncelle(AppContext &context, QWidget *parent)
 
 void TFrm_Kart_Odeme::odemeSil(AppContext &context, QWidget *parent)
 {
-    if (!RightsCheck::allows(parent, context.user(), GuardedAction::OdemeSil))
-        return;
-    Dataset &payments = context.company().Tbl_Kart_Odeme;
-    if (!payments.isOpen() || payments.isEmpty()) {
-        Messages::information(parent, QStringLiteral("Silinecek kayıt bulunumadı !"));
-        return;
-    }
-    if (!Messages::confirm(parent, QStringLiteral("Bu kaydı silmek istiyor musunuz ?")))
-        return;
-    Ledger(context.company(), context.user().name()).deletePayment();
+    if (mayDelete(context, GuardedAction::OdemeSil, context.company().Tbl_Kart_Odeme, parent))
+        Ledger(context.company(), context.user().name()).deletePayment();
 }

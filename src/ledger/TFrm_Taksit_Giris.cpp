@@ -1,5 +1,6 @@
 #include "TFrm_Taksit_Giris.h"
 
+#include "EntryWindow.h"
 #include "LedgerRows.h"
 #include "data/Columns.h"
 #include "data/TFrm_DataModule.h"
@@ -9,7 +10,6 @@
 #include "ui/EditorDelegate.h"
 #include "ui/Editors.h"
 #include "ui/Messages.h"
-#include "ui/RightsCheck.h"
 #include "ui/VerticalGrid.h"
 
 #include <QHBoxLayout>
@@ -162,14 +162,9 @@ void TFrm_Taksit_Giris::taksitIptal(AppContext &context, QWidget *parent)
 void TFrm_Taksit_Giris::execute(AppContext &context, QWidget *parent, GuardedAction action,
                                 Mode mode)
 {
-    if (!RightsCheck::allows(parent, context.user(), action))
-        return;
     // A plan is written for the selected card: without one nothing could be written.
-    const Dataset &cards = context.company().Tbl_Kredi_Karti;
-    if (!cards.isOpen() || cards.isEmpty()) {
-        Messages::warning(parent, QStringLiteral("Tanımlı Kart Yok !"));
+    if (!EntryWindow::mayBegin(context, action, parent))
         return;
-    }
     // The window deletes itself when it closes.
     auto *window = new TFrm_Taksit_Giris(context, mode, parent);
     window->exec();
