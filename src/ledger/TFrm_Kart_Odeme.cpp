@@ -72,24 +72,15 @@ void TFrm_Kart_Odeme::bankaSecildi(const QVariant &bankId)
 {
     ActionGuard::run(this, [&] {
         const Dataset &banks = m_context.company().Tbl_Banka;
-        QVariant branch;
-        QVariant account;
-        QVariant name;
-        const int idColumn = banks.fieldIndex(Column::Id);
-        for (int row = 0; !bankId.isNull() && row < banks.recordCount(); ++row) {
-            if (banks.value(row, idColumn) == bankId) {
-                name = banks.value(row, banks.fieldIndex(Column::BankaAdi));
-                branch = banks.value(row, banks.fieldIndex(Column::BankaSube));
-                account = banks.value(row, banks.fieldIndex(Column::HesapNo));
-                break;
-            }
-        }
+        const int row = LookupEdit::rowStoring(banks, banks.fieldIndex(Column::Id), bankId);
+        const auto field = [&](const QString &name) {
+            return row < 0 ? QVariant() : banks.value(row, banks.fieldIndex(name));
+        };
         if (m_entry.state() == Dataset::State::Browse)
             m_entry.edit();
         m_entry.setValue(Column::BankaId, bankId);
-        m_entry.setValue(Column::BankaAdi, name);
-        m_entry.setValue(Column::BankaSube, branch);
-        m_entry.setValue(Column::HesapNo, account);
+        for (const QString &joined : {Column::BankaAdi, Column::BankaSube, Column::HesapNo})
+            m_entry.setValue(joined, field(joined));
         m_entry.post();
         m_entry.edit();
     });

@@ -391,38 +391,32 @@ QVariant LookupEdit::value() const
 void LookupEdit::setValue(const QVariant &value)
 {
     m_value = value;
-    int found = -1;
-    const Dataset &dataset = m_list->dataset();
-    if (!value.isNull() && m_storedColumn >= 0) {
-        const bool text = value.typeId() == QMetaType::QString;
-        for (int row = 0; row < dataset.recordCount() && found < 0; ++row) {
-            const QVariant candidate = dataset.value(row, m_storedColumn);
-            if (text ? candidate.toString() == value.toString() : candidate == value)
-                found = row;
-        }
-    }
+    const int found = rowStoring(m_list->dataset(), m_storedColumn, value);
     setCurrentIndex(found);
     if (found < 0 && !value.isNull() && isEditable())
         setEditText(value.toString());
     emit valueChanged();
 }
 
+int LookupEdit::rowStoring(const Dataset &list, int storedColumn, const QVariant &value)
+{
+    if (value.isNull() || storedColumn < 0 || !list.isOpen())
+        return -1;
+    const bool text = value.typeId() == QMetaType::QString;
+    for (int row = 0; row < list.recordCount(); ++row) {
+        const QVariant candidate = list.value(row, storedColumn);
+        if (text ? candidate.toString() == value.toString() : candidate == value)
+            return row;
+    }
+    return -1;
+}
+
 QString LookupEdit::shownText(const Dataset &list, const QString &shownField,
                               const QString &storedField, const QVariant &value)
 {
-    if (value.isNull() || !list.isOpen())
-        return {};
-    const int stored = list.fieldIndex(storedField);
-    const int shown = list.fieldIndex(shownField);
-    if (stored < 0 || shown < 0)
-        return {};
-    const bool text = value.typeId() == QMetaType::QString;
-    for (int row = 0; row < list.recordCount(); ++row) {
-        const QVariant candidate = list.value(row, stored);
-        if (text ? candidate.toString() == value.toString() : candidate == value)
-            return list.value(row, shown).toString();
-    }
-    return {};
+    const int shown = list.isOpen() ? list.fieldIndex(shownField) : -1;
+    const int row = rowStoring(list, list.isOpen() ? list.fieldIndex(storedField) : -1, value);
+    return row < 0 || shown < 0 ? QString() : list.value(row, shown).toString();
 }
 
 void LookupEdit::keyPressEvent(QKeyEvent *event)

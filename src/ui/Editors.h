@@ -184,6 +184,9 @@ public:
     void setValue(const QVariant &value);
     bool isAcceptable() const { return true; }
 
+    // The list's row whose column `storedColumn` holds `value` (texts compared as texts); -1
+    // when none does.
+    static int rowStoring(const Dataset &list, int storedColumn, const QVariant &value);
     // The shown field of the list's row that stores `value` (a bank's name for its ID); empty
     // when no row does.
     static QString shownText(const Dataset &list, const QString &shownField,
