@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Fuzzes the three spreadsheet readers of the spending import with libFuzzer under
-# AddressSanitizer and UndefinedBehaviorSanitizer (clang from Debian). Not part of ./test.sh.
+# Fuzzes the spreadsheet readers of the spending import with libFuzzer under AddressSanitizer
+# and UndefinedBehaviorSanitizer (clang from Debian): the .xlsx and CSV readers, and the reading
+# of the answer of pelvora-xls, the child program in which freexl reads .xls workbooks (freexl
+# itself can read outside its buffers on a damaged workbook; the child keeps that out of the
+# program). Not part of ./test.sh.
 #
 #   bash scripts/fuzz-import.sh [SECONDS]     # each reader SECONDS long (default 600)
 #
@@ -26,16 +29,19 @@ for kind in xls xlsx csv; do
     corpus=$out/corpus-$kind
     mkdir -p "$corpus" "$out/crashes-$kind"
     case $kind in
-        xls) cp tests/fixtures/import/gnumeric.xls "$corpus/" ;;
+        xls)
+            # The seed is the child program's answer for the .xls fixture.
+            clang++ -std=c++20 -O1 -fPIC -Isrc $(pkg-config --cflags Qt6Core freexl) \
+                -I/usr/include/QuaZip-Qt6-1.4/quazip src/ledger/xls_reader_main.cpp \
+                src/ledger/Spreadsheet.cpp src/ledger/SpreadsheetXls.cpp src/ledger/SpreadsheetXlsx.cpp \
+                src/data/ProgramError.cpp "${libs[@]}" -o "$out/pelvora-xls"
+            "$out/pelvora-xls" tests/fixtures/import/gnumeric.xls >"$corpus/gnumeric.answer"
+            ;;
         xlsx) cp tests/fixtures/import/gnumeric.xlsx "$corpus/" ;;
         csv) cp tests/fixtures/import/statement.csv "$corpus/" ;;
     esac
     echo "== $kind: $seconds s"
-    # freexl itself leaks a few kilobytes on some damaged workbooks, inside the library, where
-    # the program cannot free them; the leak check would stop the .xls run at the first one.
-    leaks=1
-    [[ $kind == xls ]] && leaks=0
-    if ! "$binary" "$corpus" -detect_leaks=$leaks -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    if ! "$binary" "$corpus" -detect_leaks=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -max_len=65536 -artifact_prefix="$out/crashes-$kind/" -print_final_stats=1 \
         >"$out/fuzz-$kind.log" 2>&1; then
         status=1

@@ -8,9 +8,10 @@
 #include <QTime>
 
 // The first worksheet of a spreadsheet file, read whole: an Excel 97-2003 workbook (.xls,
-// through freexl), an Excel workbook (.xlsx, its XML parts read from the zip file) or a CSV
-// file as Turkish spreadsheet programs write it (";" or "," between fields, Windows-1254 or
-// UTF-8 with or without a byte order mark, quoted fields that may hold line breaks).
+// through freexl, in a child process: see readXls), an Excel workbook (.xlsx, its XML parts read
+// from the zip file) or a CSV file as Turkish spreadsheet programs write it (";" or "," between
+// fields, Windows-1254 or UTF-8 with or without a byte order mark, quoted fields that may hold line
+// breaks).
 //
 // Rows and columns count from 1 (column A). A cell arrives as a number, a date, a time, a date
 // with a time, a text, a truth value or empty; workbook dates are read in the workbook's own
@@ -53,7 +54,13 @@ public:
     // (an .xls compound file, an .xlsx zip file); any other file whose name ends in .csv or
     // .txt is read as CSV. Throws Spreadsheet::Error.
     static Spreadsheet read(const QString &fileName);
+    // Reads an .xls workbook in the child program pelvora-xls, beside the running program:
+    // freexl can read outside its buffers on a damaged workbook, and a crash or a hang there
+    // must end in a refusal, not in the program's end. The child is stopped after
+    // xlsReaderSeconds.
     static Spreadsheet readXls(const QString &fileName);
+    // The same read in this process; what the child program runs.
+    static Spreadsheet readXlsInProcess(const QString &fileName);
     static Spreadsheet readXlsx(const QString &fileName);
     static Spreadsheet readCsv(const QString &fileName);
     // CSV from bytes already read.
@@ -70,6 +77,17 @@ public:
     static QString text(const Cell &cell);
     // "A" for 1, "Z" for 26, "AA" for 27.
     static QString columnLetters(int column);
+
+    // The child program's answer: the worksheet, or the refusal text of a Spreadsheet::Error.
+    // fromAnswer throws the refusal, or Spreadsheet::Error when the bytes are no answer.
+    QByteArray toAnswer() const;
+    static QByteArray refusalAnswer(const QString &text);
+    static Spreadsheet fromAnswer(const QByteArray &answer, const QString &fileName);
+
+    // The child program and its time limit; tests point them elsewhere. An empty program
+    // means pelvora-xls in the running program's folder.
+    static void setXlsReader(const QString &program, int seconds = xlsReaderSeconds);
+    static constexpr int xlsReaderSeconds = 120;
 
     // Used by the readers.
     void setCell(int row, int column, Cell cell);

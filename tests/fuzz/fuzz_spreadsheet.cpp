@@ -1,7 +1,8 @@
 // A libFuzzer target for the spreadsheet readers: each input is written to a file and read as
-// the kind named by SPREADSHEET_KIND (xls, xlsx or csv). A refusal (Spreadsheet::Error) is the
-// expected answer to a damaged file; a crash, a hang or a sanitizer report is a fault. Built and
-// run by scripts/fuzz-import.sh, outside the test run.
+// the kind named by SPREADSHEET_KIND (xlsx or csv), or taken as the answer of the .xls reader's
+// child program (xls): freexl itself runs in that child, where its faults end in a refusal. A
+// refusal (Spreadsheet::Error) is the expected answer to a damaged file; a crash, a hang or a
+// sanitizer report is a fault. Built and run by scripts/fuzz-import.sh, outside the test run.
 #include "ledger/Spreadsheet.h"
 
 #include <QByteArray>
@@ -30,14 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Spreadsheet sheet;
         if (kind == QLatin1String("csv")) {
             sheet = Spreadsheet::parseCsv(bytes);
+        } else if (kind == QLatin1String("xls")) {
+            sheet = Spreadsheet::fromAnswer(bytes, inputFile());
         } else {
             QFile file(inputFile());
             if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 return 0;
             file.write(bytes);
             file.close();
-            sheet = kind == QLatin1String("xls") ? Spreadsheet::readXls(inputFile())
-                                                 : Spreadsheet::readXlsx(inputFile());
+            sheet = Spreadsheet::readXlsx(inputFile());
         }
         // Every cell the import could ask for, turned into text as the import does.
         for (int row = 1; row <= std::min(sheet.rowCount(), 50); ++row)

@@ -3,6 +3,7 @@
 #include "reports/xls/Workbook.h"
 #include "support/TestFolder.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 using Cell = Spreadsheet::Cell;
@@ -28,6 +29,8 @@ private slots:
     void csv();
     void damagedFilesAreRefused_data();
     void damagedFilesAreRefused();
+    void xlsReaderFailuresAreRefusals_data();
+    void xlsReaderFailuresAreRefusals();
 
 private:
     static QString describe(const Cell &cell);
@@ -240,6 +243,54 @@ void TestSpreadsheet::damagedFilesAreRefused_data()
     QFile damaged(QString(PELVORA_FIXTURES) + "/import/damaged-entry.xlsx");
     QVERIFY(damaged.open(QIODevice::ReadOnly));
     QTest::newRow("damaged worksheet part") << "bozuk.xlsx" << damaged.readAll() << "okunamadı";
+    // A workbook on which freexl reads outside its buffers, found by fuzzing.
+    QFile overread(QString(PELVORA_FIXTURES) + "/import/freexl-overread.xls");
+    QVERIFY(overread.open(QIODevice::ReadOnly));
+    QTest::newRow("freexl over-read") << "asim.xls" << overread.readAll() << "okunamadı";
+}
+
+// Whatever ends the .xls reader's child program other than a whole answer is a refusal of the
+// file, and the reading program goes on.
+void TestSpreadsheet::xlsReaderFailuresAreRefusals_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("crash") << "kill -SEGV $$"
+                           << "okunamadı: dosya bozuk";
+    QTest::newRow("hang") << "exec sleep 30"
+                          << "1 saniyede okunup bitmedi";
+    QTest::newRow("no answer") << "exit 0"
+                               << "okunamadı: dosya bozuk";
+    QTest::newRow("cut answer") << "printf 'PELVORA-XLS-1\\000\\000\\000\\001'"
+                                << "okunamadı: dosya bozuk";
+    QTest::newRow("failure") << "exit 3"
+                             << "okunamadı: dosya bozuk";
+    QTest::newRow("missing program") << ""
+                                     << "yardımcı program bulunamadı";
+}
+
+void TestSpreadsheet::xlsReaderFailuresAreRefusals()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, message);
+    Xls::Workbook book;
+    book.addSheet("Ekstre").setText(0, 0, "x");
+    const QString path = m_folder.file("ekstre.xls");
+    QVERIFY(Fixtures::writeBytes(path, book.toData()));
+    const QString program = m_folder.file("okuyucu.sh");
+    QFile::remove(program);
+    if (!script.isEmpty()) {
+        QVERIFY(Fixtures::writeBytes(program, "#!/bin/sh\n" + script.toUtf8() + "\n"));
+        QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
+    }
+    Spreadsheet::setXlsReader(program, 1);
+    const auto restore = qScopeGuard([] { Spreadsheet::setXlsReader({}); });
+    try {
+        Spreadsheet::read(path);
+        QFAIL("the file was read");
+    } catch (const Spreadsheet::Error &error) {
+        QVERIFY2(error.displayText().contains(message), qPrintable(error.displayText()));
+    }
 }
 
 void TestSpreadsheet::damagedFilesAreRefused()
