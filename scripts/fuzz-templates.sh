@@ -27,12 +27,21 @@ sources=(src/reports/engine/{Barcode,Expression,FontTable,Formatting,Layout,Prep
          src/data/Formats.cpp src/data/ProgramError.cpp tests/fuzz/fuzz_templates.cpp)
 
 binary=$out/fuzz-templates
-clang++-14 "${flags[@]}" "${sources[@]}" "${libs[@]}" -o "$binary"
+# Built again only when a source or header of the engine changed since the last build.
+if [[ ! -x $binary || -n $(find src/reports/engine src/data/Formats.* src/data/ProgramError.* \
+        tests/fuzz/fuzz_templates.cpp -newer "$binary" 2>/dev/null) ]]; then
+    clang++-14 "${flags[@]}" "${sources[@]}" "${libs[@]}" -o "$binary"
+fi
 corpus=$out/corpus-templates
 mkdir -p "$corpus" "$out/crashes-templates"
 cp src/reports/templates/*.fr3 "$corpus/"
 find tests/fixtures -name '*.fr3' -exec cp {} "$corpus/" \;
 cp tests/fuzz/templates/* "$corpus/"
+
+# fontconfig keeps its caches until the process ends, inside the library, where the program
+# cannot free them; the leak check at exit would count them as a fault.
+printf 'leak:libfontconfig\n' >"$out/lsan-templates.supp"
+export LSAN_OPTIONS=suppressions=$PWD/$out/lsan-templates.supp
 
 echo "== templates: $seconds s"
 status=0
