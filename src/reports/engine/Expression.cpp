@@ -1,6 +1,7 @@
 #include "Expression.h"
 
 #include "Formatting.h"
+#include "Limits.h"
 #include "Template.h"
 
 #include <QDateTime>
@@ -28,11 +29,45 @@ struct ExpressionNode
     QString second; // field
     std::vector<std::shared_ptr<ExpressionNode>> arguments;
     std::shared_ptr<AggregateCall> aggregate;
+    int depth = 1; // levels of nodes below and including this one
 };
 
 namespace {
 
 using Node = std::shared_ptr<ExpressionNode>;
+
+// An expression's text as an error message quotes it: long texts are cut.
+QString quoted(const QString &text)
+{
+    constexpr qsizetype shown = 80;
+    return text.size() <= shown ? text : text.left(shown) + QStringLiteral("…");
+}
+
+[[noreturn]] void tooDeep()
+{
+    throw ReportError(QStringLiteral("İfade çok derin iç içe: en çok %1 düzey olabilir.")
+                          .arg(Limits::expressionDepth));
+}
+
+// Counts one level of a recursion (parsing or evaluating) for as long as it lives.
+class DepthGuard
+{
+public:
+    explicit DepthGuard(int &depth)
+        : m_depth(depth)
+    {
+        if (++m_depth > Limits::expressionDepth) {
+            --m_depth;
+            tooDeep();
+        }
+    }
+    ~DepthGuard() { --m_depth; }
+    DepthGuard(const DepthGuard &) = delete;
+    DepthGuard &operator=(const DepthGuard &) = delete;
+
+private:
+    int &m_depth;
+};
 
 class Parser
 {
@@ -54,7 +89,7 @@ private:
     [[noreturn]] void fail(const QString &problem) const
     {
         throw ReportError(QStringLiteral("İfade okunamadı: %1 (%2. karakterde %3)")
-                              .arg(m_text)
+                              .arg(quoted(m_text))
                               .arg(m_position + 1)
                               .arg(problem));
     }
@@ -83,10 +118,25 @@ private:
     {
         skipBlanks();
         const QLatin1String latin(symbol);
-        if (!m_text.mid(m_position).startsWith(latin))
+        if (!QStringView(m_text).mid(m_position).startsWith(latin))
             return false;
         m_position += latin.size();
         return true;
+    }
+
+    // Sets the node's depth from its arguments; a tree deeper than the limit is refused here,
+    // so that evaluating and freeing it never recurses deeper either.
+    static Node finished(Node node)
+    {
+        int below = 0;
+        for (const Node &argument : node->arguments)
+            below = std::max(below, argument->depth);
+        if (node->aggregate && node->aggregate->argument)
+            below = std::max(below, node->aggregate->argument->depth);
+        node->depth = below + 1;
+        if (node->depth > Limits::expressionDepth)
+            tooDeep();
+        return node;
     }
 
     static Node binary(const QString &op, Node left, Node right)
@@ -95,11 +145,12 @@ private:
         node->kind = ExpressionNode::Binary;
         node->first = op;
         node->arguments = {std::move(left), std::move(right)};
-        return node;
+        return finished(std::move(node));
     }
 
     Node parseOr()
     {
+        const DepthGuard guard(m_depth);
         Node left = parseAnd();
         for (;;) {
             if (atWord("or"))
@@ -122,11 +173,12 @@ private:
     Node parseNot()
     {
         if (atWord("not")) {
+            const DepthGuard guard(m_depth);
             auto node = std::make_shared<ExpressionNode>();
             node->kind = ExpressionNode::Unary;
             node->first = QStringLiteral("not");
             node->arguments = {parseNot()};
-            return node;
+            return finished(std::move(node));
         }
         return parseComparison();
     }
@@ -175,14 +227,17 @@ private:
     Node parseUnary()
     {
         if (atSymbol("-")) {
+            const DepthGuard guard(m_depth);
             auto node = std::make_shared<ExpressionNode>();
             node->kind = ExpressionNode::Unary;
             node->first = QStringLiteral("-");
             node->arguments = {parseUnary()};
-            return node;
+            return finished(std::move(node));
         }
-        if (atSymbol("+"))
+        if (atSymbol("+")) {
+            const DepthGuard guard(m_depth);
             return parseUnary();
+        }
         return parsePrimary();
     }
 
@@ -333,7 +388,7 @@ private:
     {
         const QString name = readIdentifier();
         // Data set and field without brackets: Fr_Rapor."ALAN"
-        if (m_text.mid(m_position).startsWith(QLatin1String(".\""))) {
+        if (QStringView(m_text).mid(m_position).startsWith(QLatin1String(".\""))) {
             ++m_position;
             auto node = std::make_shared<ExpressionNode>();
             node->kind = ExpressionNode::Field;
@@ -372,7 +427,7 @@ private:
             if (!atSymbol(")"))
                 fail(QStringLiteral("\")\" eksik"));
         }
-        return node;
+        return finished(std::move(node));
     }
 
     Node readAggregate(const QString &function)
@@ -401,12 +456,46 @@ private:
         auto node = std::make_shared<ExpressionNode>();
         node->kind = ExpressionNode::Aggregate;
         node->aggregate = call;
-        return node;
+        return finished(std::move(node));
     }
 
     const QString &m_text;
     qsizetype m_position = 0;
+    int m_depth = 0; // recursion of the parse functions
 };
+
+// Nesting of evaluations on this thread, variables evaluated inside expressions included.
+thread_local int evaluationDepth = 0;
+
+// A count or a position from a number: NaN is 0, anything beyond a text's reach is cut to it.
+qsizetype toLength(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    constexpr double reach = double(std::numeric_limits<int>::max());
+    return qsizetype(std::clamp(std::trunc(value), -reach, reach));
+}
+
+// Whole part of an operand of div or mod; it must fit a 64-bit integer.
+qint64 wholeOperand(double value, const QString &op)
+{
+    const double whole = std::trunc(value);
+    // 2^63 is exactly representable; every double below it and at least -2^63 converts.
+    constexpr double limit = 9223372036854775808.0;
+    if (!(whole >= -limit && whole < limit))
+        throw ReportError(QStringLiteral("%1 için sayı tam sayı aralığının dışında: %2")
+                              .arg(op, Formatting::plainText(value)));
+    return qint64(whole);
+}
+
+// A date moved by a number of days.
+QDateTime shiftedDate(const QVariant &date, double days)
+{
+    if (!(std::abs(days) <= Limits::dateShiftDays))
+        throw ReportError(QStringLiteral("Tarihe eklenen gün sayısı çok büyük: %1")
+                              .arg(Formatting::plainText(days)));
+    return Formatting::toDateTime(date).addSecs(qint64(std::llround(days * 86400)));
+}
 
 void collectAggregates(const Node &node, std::vector<std::shared_ptr<AggregateCall>> &out)
 {
@@ -496,7 +585,9 @@ QVariant callFunction(const ExpressionNode &node, EvaluationContext &context)
     }
     if (name == QLatin1String("copy")) {
         need(3);
-        return text(0).mid(std::max<qsizetype>(0, qsizetype(number(1)) - 1), qsizetype(number(2)));
+        const qsizetype length = toLength(number(2));
+        return length <= 0 ? QString()
+                           : text(0).mid(std::max<qsizetype>(0, toLength(number(1)) - 1), length);
     }
     if (name == QLatin1String("round")) {
         need(1);
@@ -527,8 +618,13 @@ QVariant callFunction(const ExpressionNode &node, EvaluationContext &context)
         bool ok = false;
         const double value = Formatting::toNumber(values[0], &ok);
         if (!ok)
-            throw ReportError(QStringLiteral("\"%1\" bir sayı değil.").arg(text(0)));
-        return name == QLatin1String("strtoint") ? QVariant(int(value)) : QVariant(value);
+            throw ReportError(QStringLiteral("\"%1\" bir sayı değil.").arg(quoted(text(0))));
+        if (name == QLatin1String("strtofloat"))
+            return value;
+        if (!(std::abs(value) <= double(std::numeric_limits<int>::max())))
+            throw ReportError(
+                QStringLiteral("\"%1\" tam sayı olarak çok büyük.").arg(quoted(text(0))));
+        return int(value);
     }
     if (name == QLatin1String("datetostr")) {
         need(1);
@@ -587,8 +683,7 @@ QVariant evaluateBinary(const ExpressionNode &node, EvaluationContext &context)
         if (isText(left) || isText(right))
             return Formatting::plainText(left) + Formatting::plainText(right);
         if (Formatting::isDate(left))
-            return Formatting::toDateTime(left).addSecs(
-                qint64(std::llround(Formatting::toNumber(right) * 86400)));
+            return shiftedDate(left, Formatting::toNumber(right));
         return Formatting::toNumber(left) + Formatting::toNumber(right);
     }
     if (op == QLatin1String("-")) {
@@ -596,8 +691,7 @@ QVariant evaluateBinary(const ExpressionNode &node, EvaluationContext &context)
             return double(Formatting::toDateTime(right).secsTo(Formatting::toDateTime(left))) /
                    86400.0;
         if (Formatting::isDate(left))
-            return Formatting::toDateTime(left).addSecs(
-                -qint64(std::llround(Formatting::toNumber(right) * 86400)));
+            return shiftedDate(left, -Formatting::toNumber(right));
         return Formatting::toNumber(left) - Formatting::toNumber(right);
     }
     const double a = Formatting::toNumber(left);
@@ -609,10 +703,13 @@ QVariant evaluateBinary(const ExpressionNode &node, EvaluationContext &context)
             throw ReportError(QStringLiteral("Sıfıra bölme: %1").arg(Formatting::plainText(left)));
         return a / b;
     }
-    const qint64 whole = qint64(std::trunc(a));
-    const qint64 divisor = qint64(std::trunc(b));
+    const qint64 whole = wholeOperand(a, op);
+    const qint64 divisor = wholeOperand(b, op);
     if (divisor == 0)
         throw ReportError(QStringLiteral("Sıfıra bölme: %1").arg(Formatting::plainText(left)));
+    // The one quotient that leaves the 64-bit range: -2^63 div -1.
+    if (divisor == -1 && whole == std::numeric_limits<qint64>::min())
+        return op == QLatin1String("div") ? QVariant(-double(whole)) : QVariant(qlonglong(0));
     if (op == QLatin1String("div"))
         return QVariant(qlonglong(whole / divisor));
     return QVariant(qlonglong(whole % divisor));
@@ -620,6 +717,7 @@ QVariant evaluateBinary(const ExpressionNode &node, EvaluationContext &context)
 
 QVariant evaluateNode(const ExpressionNode &node, EvaluationContext &context)
 {
+    const DepthGuard guard(evaluationDepth);
     switch (node.kind) {
     case ExpressionNode::Literal:
         return node.literal;

@@ -1,5 +1,6 @@
 #include "Formatting.h"
 
+#include "Limits.h"
 #include "data/Formats.h"
 
 #include <QRegularExpression>
@@ -19,6 +20,8 @@ const QString turkishDays[7] = {
 // part and the fraction.
 void splitNumber(double value, int decimals, QString &whole, QString &fraction)
 {
+    // A double holds no more than 17 significant digits; further decimals would be noise.
+    decimals = std::min(decimals, Limits::formatDecimals);
     const double scale = std::pow(10.0, decimals);
     // A tiny nudge keeps 1.005 from showing as 1,00 through binary rounding.
     const double scaled = std::round(std::abs(value) * scale * (1 + 1e-14));
@@ -104,6 +107,8 @@ QDateTime toDateTime(const QVariant &value)
     if (isNumber(value)) {
         // OLE Automation date numbers: days since 30.12.1899.
         const double days = value.toDouble();
+        if (!(std::abs(days) <= Limits::dateShiftDays))
+            return {};
         const QDate date = QDate(1899, 12, 30).addDays(qint64(std::floor(days)));
         const int milliseconds = int(std::round((days - std::floor(days)) * 86400000.0));
         return QDateTime(date, QTime(0, 0).addMSecs(milliseconds));
@@ -171,8 +176,10 @@ QString formatPascalNumber(const QString &format, const QVariant &value)
         return format;
     const QChar type = match.captured(4).at(0).toLower();
     const bool hasPrecision = !match.captured(3).isEmpty();
-    const int precision = match.captured(3).toInt();
-    const int width = match.captured(2).toInt();
+    // Widths and precisions beyond the limit are cut to it (a huge "%999999999n" asks for a
+    // text no page can hold).
+    const int precision = std::min(match.captured(3).toInt(), Limits::formatWidth);
+    const int width = std::min(match.captured(2).toInt(), Limits::formatWidth);
     const double number = toNumber(value);
     QString text;
     switch (type.unicode()) {

@@ -1,6 +1,7 @@
 #include "Layout.h"
 
 #include "FontTable.h"
+#include "Limits.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -79,13 +80,47 @@ QString encodePictureData(const QImage &image)
 
 namespace {
 
+// How an error names the element it is about: "Memo1 nesnesi", "Page1 sayfası".
+QString elementName(const TemplateNode &node)
+{
+    const QString name = node.value(QStringLiteral("Name"), node.tag);
+    if (node.tag == QLatin1String("TfrxReportPage"))
+        return QStringLiteral("%1 sayfası").arg(name);
+    if (node.tag.startsWith(QLatin1String("Tfrx")) && !node.tag.endsWith(QLatin1String("View")))
+        return QStringLiteral("%1 bandı").arg(name);
+    return QStringLiteral("%1 nesnesi").arg(name);
+}
+
+// A numeric attribute that must lie within [lowest, highest]; a value outside (a huge, an
+// infinite or an undefined number) stops the reading with the element's name.
+double rangedNumber(const TemplateNode &node, const QString &attribute, double fallback,
+                    double lowest, double highest, const QString &unit)
+{
+    const double value = node.number(attribute, fallback);
+    if (!(value >= lowest && value <= highest))
+        throw ReportError(QStringLiteral("%1: %2=\"%3\" geçersiz; %4 ile %5 %6 arasında olmalı.")
+                              .arg(elementName(node), attribute, node.value(attribute).left(40))
+                              .arg(lowest)
+                              .arg(highest)
+                              .arg(unit));
+    return value;
+}
+
+double coordinate(const TemplateNode &node, const QString &attribute)
+{
+    return rangedNumber(node, attribute, 0, -Limits::coordinate, Limits::coordinate,
+                        QStringLiteral("piksel"));
+}
+
 FontSpec readFont(const TemplateNode &node, const FontSpec &parent)
 {
     FontSpec font = parent;
     if (node.has(QStringLiteral("Font.Name")))
         font.family = node.value(QStringLiteral("Font.Name"));
     if (node.has(QStringLiteral("Font.Height")))
-        font.pixelHeight = std::abs(node.integer(QStringLiteral("Font.Height"), -13));
+        font.pixelHeight = int(std::lround(
+            std::abs(rangedNumber(node, QStringLiteral("Font.Height"), -13, -Limits::fontHeight,
+                                  Limits::fontHeight, QStringLiteral("piksel")))));
     if (node.has(QStringLiteral("Font.Style")))
         font.style = node.integer(QStringLiteral("Font.Style"));
     if (node.has(QStringLiteral("Font.Color")))
@@ -143,11 +178,17 @@ ObjectSpec readObject(const TemplateNode &node, const FontSpec &bandFont)
         object.kind = ObjectSpec::CrossView;
 
     object.name = node.value(QStringLiteral("Name"));
-    object.rect =
-        QRectF(node.number(QStringLiteral("Left")), node.number(QStringLiteral("Top")),
-               node.number(QStringLiteral("Width")), node.number(QStringLiteral("Height")));
+    object.rect = QRectF(
+        coordinate(node, QStringLiteral("Left")), coordinate(node, QStringLiteral("Top")),
+        coordinate(node, QStringLiteral("Width")), coordinate(node, QStringLiteral("Height")));
     object.visible = node.boolean(QStringLiteral("Visible"), true);
     object.text = node.value(QStringLiteral("Text"));
+    if (object.text.size() > Limits::textLength)
+        throw ReportError(
+            QStringLiteral("%1: metni %2 karakter; bir nesnenin metni en çok %3 karakter olabilir.")
+                .arg(elementName(node))
+                .arg(object.text.size())
+                .arg(Limits::textLength));
     object.font =
         node.boolean(QStringLiteral("ParentFont"), false) ? bandFont : readFont(node, bandFont);
     object.frame = readFrame(node);
@@ -258,13 +299,18 @@ std::vector<PageSpec> readLayout(const ReportTemplate &reportTemplate)
             continue;
         PageSpec page;
         page.name = pageNode.value(QStringLiteral("Name"));
-        page.paperWidth = pageNode.number(QStringLiteral("PaperWidth"), 210);
-        page.paperHeight = pageNode.number(QStringLiteral("PaperHeight"), 297);
+        const auto millimetres = [&](const char *attribute, double fallback, double lowest) {
+            return rangedNumber(pageNode, QLatin1String(attribute), fallback, lowest,
+                                Limits::paperSize, QStringLiteral("mm"));
+        };
+        // A page needs some paper: the smallest width or height taken is a tenth of a mm.
+        page.paperWidth = millimetres("PaperWidth", 210, 0.1);
+        page.paperHeight = millimetres("PaperHeight", 297, 0.1);
         page.paperSize = pageNode.integer(QStringLiteral("PaperSize"), 9);
-        page.leftMargin = pageNode.number(QStringLiteral("LeftMargin"), 10);
-        page.rightMargin = pageNode.number(QStringLiteral("RightMargin"), 10);
-        page.topMargin = pageNode.number(QStringLiteral("TopMargin"), 10);
-        page.bottomMargin = pageNode.number(QStringLiteral("BottomMargin"), 10);
+        page.leftMargin = millimetres("LeftMargin", 10, 0);
+        page.rightMargin = millimetres("RightMargin", 10, 0);
+        page.topMargin = millimetres("TopMargin", 10, 0);
+        page.bottomMargin = millimetres("BottomMargin", 10, 0);
         page.landscape =
             pageNode.value(QStringLiteral("Orientation")) == QLatin1String("poLandscape");
         const FontSpec pageFont = readFont(pageNode, FontSpec());
@@ -274,16 +320,18 @@ std::vector<PageSpec> readLayout(const ReportTemplate &reportTemplate)
             if (band.kind == BandSpec::Unknown)
                 continue;
             band.name = bandNode.value(QStringLiteral("Name"));
-            band.left = bandNode.number(QStringLiteral("Left"));
-            band.top = bandNode.number(QStringLiteral("Top"));
-            band.width = bandNode.number(QStringLiteral("Width"));
-            band.height = bandNode.number(QStringLiteral("Height"));
+            band.left = coordinate(bandNode, QStringLiteral("Left"));
+            band.top = coordinate(bandNode, QStringLiteral("Top"));
+            band.width = coordinate(bandNode, QStringLiteral("Width"));
+            band.height = coordinate(bandNode, QStringLiteral("Height"));
             band.visible = bandNode.boolean(QStringLiteral("Visible"), true);
             band.stretched = bandNode.boolean(QStringLiteral("Stretched"));
             band.startNewPage = bandNode.boolean(QStringLiteral("StartNewPage"));
             band.child = bandNode.value(QStringLiteral("Child"));
             band.dataSet = bandNode.value(QStringLiteral("DataSetName"));
-            band.rowCount = bandNode.integer(QStringLiteral("RowCount"));
+            band.rowCount = int(std::lround(
+                rangedNumber(bandNode, QStringLiteral("RowCount"), 0, -Limits::bandRowCount,
+                             Limits::bandRowCount, QStringLiteral("satır"))));
             band.filter = bandNode.value(QStringLiteral("Filter"));
             band.printIfDetailEmpty = bandNode.boolean(QStringLiteral("PrintIfDetailEmpty"));
             band.keepTogether = bandNode.boolean(QStringLiteral("KeepTogether"));

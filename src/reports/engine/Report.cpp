@@ -4,6 +4,7 @@
 #include "Expression.h"
 #include "Formatting.h"
 #include "Layout.h"
+#include "Limits.h"
 
 #include <QAbstractItemModel>
 #include <QFile>
@@ -54,6 +55,37 @@ QString CrossTable::cell(const QString &rowKey, const QString &columnKey) const
 
 namespace {
 
+// Where a word wider than the box breaks: the most characters from `start` that fit `width`,
+// at least one. The same answer as measuring every longer prefix in turn, found in time
+// linear in the line: the characters' own advances give a first guess, and the exact
+// measurement of the guessed prefix corrects it by a step or two.
+qsizetype fittingPrefix(QStringView text, qsizetype start, double width,
+                        const QFontMetricsF &metrics, QHash<QChar, double> &advances)
+{
+    const qsizetype available = text.size() - start;
+    double estimate = 0;
+    qsizetype fit = 0;
+    while (fit < available) {
+        const QChar c = text.at(start + fit);
+        auto found = advances.constFind(c);
+        if (found == advances.constEnd())
+            found = advances.insert(c, metrics.horizontalAdvance(c));
+        if (estimate + *found > width)
+            break;
+        estimate += *found;
+        ++fit;
+    }
+    fit = std::max<qsizetype>(fit, 1);
+    const auto fits = [&](qsizetype length) {
+        return metrics.horizontalAdvance(text.mid(start, length).toString()) <= width;
+    };
+    while (fit > 1 && !fits(fit))
+        --fit;
+    while (fit < available && fits(fit + 1))
+        ++fit;
+    return fit;
+}
+
 QStringList wrapLines(const QString &text, const QFont &font, double width, bool wordWrap)
 {
     QString normal = text;
@@ -63,6 +95,7 @@ QStringList wrapLines(const QString &text, const QFont &font, double width, bool
     if (!wordWrap || width <= 0)
         return paragraphs;
     const QFontMetricsF metrics(font);
+    QHash<QChar, double> advances;
     QStringList lines;
     for (const QString &paragraph : paragraphs) {
         if (metrics.horizontalAdvance(paragraph) <= width) {
@@ -81,12 +114,16 @@ QStringList wrapLines(const QString &text, const QFont &font, double width, bool
                 lines << line;
             line = word;
             // A word wider than the box is broken between characters.
-            while (metrics.horizontalAdvance(line) > width && line.size() > 1) {
-                qsizetype fit = 1;
-                while (fit < line.size() && metrics.horizontalAdvance(line.left(fit + 1)) <= width)
-                    ++fit;
-                lines << line.left(fit);
-                line = line.mid(fit);
+            if (metrics.horizontalAdvance(line) > width) {
+                qsizetype start = 0;
+                while (line.size() - start > 1) {
+                    const qsizetype fit = fittingPrefix(line, start, width, metrics, advances);
+                    if (start + fit == line.size())
+                        break;
+                    lines << line.mid(start, fit);
+                    start += fit;
+                }
+                line = line.mid(start);
             }
         }
         lines << line;
@@ -219,6 +256,13 @@ private:
     std::vector<std::pair<const BandSpec *, int>> m_lines; // data band, 1-based line
     const QVariant *m_highlightValue = nullptr;
     QDateTime m_now;
+    // Template variables whose values are being evaluated, outermost first: a name met again
+    // is a cycle. Upper-case keys and the names as the expressions wrote them.
+    std::vector<std::pair<QString, QString>> m_evaluating;
+
+    QVariant evaluateVariable(const QString &name, const QString &upper,
+                              const Expression &expression);
+    void checkChildChains() const;
 
     void compile();
     void buildStructure(const PageSpec &page);
@@ -323,7 +367,7 @@ QVariant Report::Private::variable(const QString &name)
         return *set;
     const auto declared = m_templateVariables.constFind(upper);
     if (declared != m_templateVariables.constEnd() && *declared)
-        return (*declared)->evaluate(*this);
+        return evaluateVariable(name, upper, **declared);
     if (resolver) {
         if (const std::optional<QVariant> answer = resolver(name))
             return *answer;
@@ -334,6 +378,55 @@ QVariant Report::Private::variable(const QString &name)
         QStringLiteral(
             "Bilinmeyen değişken: \"%1\". Ne şablonda ne de programda bu adla bir değer var.")
             .arg(name));
+}
+
+QVariant Report::Private::evaluateVariable(const QString &name, const QString &upper,
+                                           const Expression &expression)
+{
+    const auto met = std::find_if(m_evaluating.begin(), m_evaluating.end(),
+                                  [&](const auto &entry) { return entry.first == upper; });
+    if (met != m_evaluating.end()) {
+        QStringList chain;
+        for (auto entry = met; entry != m_evaluating.end(); ++entry)
+            chain << entry->second;
+        chain << name;
+        throw ReportError(QStringLiteral("\"%1\" değişkeninin değeri kendisine dayanıyor: %2.")
+                              .arg(met->second, chain.join(QStringLiteral(" → "))));
+    }
+    m_evaluating.emplace_back(upper, name);
+    struct Pop
+    {
+        std::vector<std::pair<QString, QString>> &stack;
+        ~Pop() { stack.pop_back(); }
+    } pop{m_evaluating};
+    return expression.evaluate(*this);
+}
+
+void Report::Private::checkChildChains() const
+{
+    // printBand follows Child names; a chain that comes back to a band would never end. A band
+    // naming itself is skipped there.
+    for (const PageSpec &page : m_pages) {
+        for (const BandSpec &band : page.bands) {
+            std::vector<const BandSpec *> chain{&band};
+            const BandSpec *current = &band;
+            while (!current->child.isEmpty()) {
+                const BandSpec *next = m_bandsByName.value(key(current->child));
+                if (!next || next == current)
+                    break;
+                chain.push_back(next);
+                if (std::find(chain.begin(), chain.end() - 1, next) != chain.end() - 1) {
+                    QStringList names;
+                    for (const BandSpec *member : chain)
+                        names << member->name;
+                    throw ReportError(
+                        QStringLiteral("%1 bandı: alt bantları kendisine dönüyor (%2).")
+                            .arg(band.name, names.join(QStringLiteral(" → "))));
+                }
+                current = next;
+            }
+        }
+    }
 }
 
 QVariant Report::Private::aggregate(const AggregateCall &call)
@@ -377,6 +470,7 @@ void Report::Private::compile()
     for (const PageSpec &page : m_pages)
         for (const BandSpec &band : page.bands)
             m_bandsByName.insert(key(band.name), &band);
+    checkChildChains();
 
     for (const PageStructure &structure : m_structures) {
         for (const BandSpec &band : structure.page->bands) {
@@ -534,6 +628,10 @@ double Report::Private::footerReserve() const
 
 void Report::Private::startPage()
 {
+    if (m_result.pages.size() >= size_t(Limits::pageCount))
+        throw ReportError(QStringLiteral("Rapor %1 sayfayı aşıyor; şablonun bantlarını ve "
+                                         "verilerin satır sayısını denetleyin.")
+                              .arg(Limits::pageCount));
     PreparedPage page;
     page.widthMm = m_structure->page->paperWidth;
     page.heightMm = m_structure->page->paperHeight;
@@ -641,6 +739,11 @@ void Report::Private::layoutObject(const BandSpec &band, const ObjectSpec &objec
                                 : part.literal;
             }
         }
+        if (text.size() > Limits::textLength)
+            throw ReportError(QStringLiteral("hazırlanan metni %1 karakter; bir nesnenin metni en "
+                                             "çok %2 karakter olabilir.")
+                                  .arg(text.size())
+                                  .arg(Limits::textLength));
         if (object.hideZeros && single && Formatting::isNumber(value) && value.toDouble() == 0)
             text.clear();
         if (object.suppressRepeated && !m_measuring) {
@@ -816,7 +919,11 @@ BandOutput Report::Private::layoutBand(const BandSpec &band)
     std::vector<size_t> growing; // items of smMaxHeight memos
     for (const ObjectSpec &object : band.objects) {
         const size_t before = output.items.size();
-        layoutObject(band, object, output);
+        try {
+            layoutObject(band, object, output);
+        } catch (const ReportError &error) {
+            throw ReportError(QStringLiteral("%1 nesnesi: %2").arg(object.name, error.message()));
+        }
         if (object.kind == ObjectSpec::Memo && object.stretchMode == ObjectSpec::MaxHeight &&
             output.items.size() > before)
             growing.push_back(before);

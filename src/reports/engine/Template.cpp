@@ -5,7 +5,9 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Reports {
 
@@ -45,7 +47,12 @@ double TemplateNode::number(const QString &name, double fallback) const
 
 int TemplateNode::integer(const QString &name, int fallback) const
 {
-    return int(std::lround(number(name, fallback)));
+    // Values beyond an int (or not finite) are cut to its range rather than wrapped.
+    const double value = std::round(number(name, fallback));
+    if (std::isnan(value))
+        return fallback;
+    return int(std::clamp(value, double(std::numeric_limits<int>::min()),
+                          double(std::numeric_limits<int>::max())));
 }
 
 bool TemplateNode::boolean(const QString &name, bool fallback) const
