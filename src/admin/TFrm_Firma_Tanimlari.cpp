@@ -355,9 +355,12 @@ void TFrm_Firma_Tanimlari::yedekle()
         return;
     const QString file = dialog.selectedFiles().constFirst();
 
-    BackupProgress progress(this, QStringLiteral("Yedekleniyor:"));
-    CompanyBackup(DataFolder(m_dataFolder), m_context.settings().connection())
-        .backup(company, file, std::ref(progress));
+    {
+        // The progress goes before the notice comes.
+        BackupProgress progress(this, QStringLiteral("Yedekleniyor:"));
+        CompanyBackup(DataFolder(m_dataFolder), m_context.settings().connection())
+            .backup(company, file, std::ref(progress));
+    }
     Messages::information(
         this, QStringLiteral("Yedekleme tamamlandı.\n%1").arg(QDir::toNativeSeparators(file)));
 }
