@@ -10,7 +10,8 @@ install(DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/Rapor ${CMAKE_RUNTIME_OUTPUT
         DESTINATION .)
 install(FILES ${PELVORA_PACKAGING_DIR}/Db_Ayar.ini DESTINATION Ayarlar)
 install(FILES ${PELVORA_PACKAGING_DIR}/pelvora.kurulum DESTINATION .)
-install(CODE "set(PELVORA_PACKAGING_DIR \"${PELVORA_PACKAGING_DIR}\")")
+install(CODE "set(PELVORA_PACKAGING_DIR \"${PELVORA_PACKAGING_DIR}\")
+              set(PELVORA_STAGING_DIR \"${CMAKE_BINARY_DIR}/pelvora-install\")")
 install(CODE [[
     if(CMAKE_INSTALL_PREFIX MATCHES "^/opt/")
         set(share /usr/share)
@@ -18,7 +19,7 @@ install(CODE [[
         set(share "${CMAKE_INSTALL_PREFIX}/share")
     endif()
     set(PELVORA_PROGRAM "${CMAKE_INSTALL_PREFIX}/pelvora")
-    set(desktop "${CMAKE_CURRENT_BINARY_DIR}/pelvora-install/org.pelvora.Pelvora.desktop")
+    set(desktop "${PELVORA_STAGING_DIR}/org.pelvora.Pelvora.desktop")
     configure_file("${PELVORA_PACKAGING_DIR}/org.pelvora.Pelvora.desktop.in" "${desktop}" @ONLY)
     file(INSTALL "${desktop}" DESTINATION "${share}/applications")
     file(INSTALL "${PELVORA_PACKAGING_DIR}/org.pelvora.Pelvora.svg"
@@ -28,7 +29,7 @@ install(CODE [[
     if(share STREQUAL "/usr/share")
         file(INSTALL "${PELVORA_PACKAGING_DIR}/copyright" DESTINATION "/usr/share/doc/pelvora")
         # Debian wants the changelog compressed, without a time stamp in the archive.
-        set(changelog "${CMAKE_CURRENT_BINARY_DIR}/pelvora-install/changelog")
+        set(changelog "${PELVORA_STAGING_DIR}/changelog")
         file(COPY_FILE "${PELVORA_PACKAGING_DIR}/changelog" "${changelog}")
         execute_process(COMMAND gzip -9nf "${changelog}" COMMAND_ERROR_IS_FATAL ANY)
         file(INSTALL "${changelog}.gz" DESTINATION "/usr/share/doc/pelvora")
