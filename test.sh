@@ -8,6 +8,8 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 root=$(pwd -P)
 
 bash scripts/build.sh
+# The Debian package, for the test that installs it (install_deb skips without one).
+(cd build && cpack -G DEB >/dev/null)
 # A file that is not laid out as .clang-format says fails the run, named, after the tests ran.
 format_status=0
 bash scripts/check-format.sh || format_status=1

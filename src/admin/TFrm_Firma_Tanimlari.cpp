@@ -2,6 +2,7 @@
 
 #include "EditingPage.h"
 #include "data/Columns.h"
+#include "data/CompanyBackup.h"
 #include "data/DataFolder.h"
 #include "data/TFrm_DataModule_Firma.h"
 #include "data/fb/Error.h"
@@ -11,16 +12,25 @@
 #include "ui/Messages.h"
 #include "ui/Pictograms.h"
 #include "ui/RecordEditing.h"
+#include "ui/RightsCheck.h"
 #include "ui/VerticalGrid.h"
 
 #include <QDateTime>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 using Band = GridColumn::Band;
 using Kind = VerticalRow::Kind;
@@ -47,8 +57,8 @@ TFrm_Firma_Tanimlari::TFrm_Firma_Tanimlari(AppContext &context, QWidget *parent)
     connect(m_editing, &RecordEditing::editingChanged, this, &TFrm_Firma_Tanimlari::showEditing);
 
     // No button is the default: Enter belongs to the editor grid.
-    for (QPushButton *button :
-         {Btn_Firma_Ekle, Btn_Firma_Degistir, Btn_Kapat, Btn_Tamam, Btn_Iptal}) {
+    for (QPushButton *button : {Btn_Firma_Ekle, Btn_Firma_Degistir, Btn_Yedekle, Btn_Geri_Yukle,
+                                Btn_Kapat, Btn_Tamam, Btn_Iptal}) {
         button->setAutoDefault(false);
         button->setDefault(false);
     }
@@ -56,6 +66,10 @@ TFrm_Firma_Tanimlari::TFrm_Firma_Tanimlari(AppContext &context, QWidget *parent)
             ActionGuard::wrap(this, [this] { firmaEkle(); }));
     connect(Btn_Firma_Degistir, &QPushButton::clicked, this,
             ActionGuard::wrap(this, [this] { firmaDegistir(); }));
+    connect(Btn_Yedekle, &QPushButton::clicked, this,
+            ActionGuard::wrap(this, [this] { yedekle(); }));
+    connect(Btn_Geri_Yukle, &QPushButton::clicked, this,
+            ActionGuard::wrap(this, [this] { geriYukle(); }));
     connect(Btn_Tamam, &QPushButton::clicked, this, ActionGuard::wrap(this, [this] { tamam(); }));
     connect(Btn_Iptal, &QPushButton::clicked, this,
             ActionGuard::wrap(this, [this] { m_editing->cancel(); }));
@@ -119,8 +133,12 @@ QWidget *TFrm_Firma_Tanimlari::buildListPage()
     Btn_Firma_Ekle = new QPushButton(QStringLiteral("Firma Ekle"), page);
     Btn_Firma_Degistir = new QPushButton(QStringLiteral("Firma Değiştir"), page);
     Btn_Kapat = new QPushButton(QStringLiteral("Kapat"), page);
+    Btn_Yedekle = new QPushButton(QStringLiteral("Yedekle"), page);
+    Btn_Geri_Yukle = new QPushButton(QStringLiteral("Geri Yükle"), page);
     buttons->addWidget(Btn_Firma_Ekle);
     buttons->addWidget(Btn_Firma_Degistir);
+    buttons->addWidget(Btn_Yedekle);
+    buttons->addWidget(Btn_Geri_Yukle);
     buttons->addStretch();
     buttons->addWidget(Btn_Kapat);
     layout->addLayout(buttons);
@@ -243,4 +261,148 @@ void TFrm_Firma_Tanimlari::storeDatabaseStem()
     companies.edit();
     companies.setValue(Column::DataYol, stem);
     companies.post();
+}
+
+namespace {
+
+// The progress of a backup or restore: the megabytes moved, and a bar when the whole is known.
+class BackupProgress
+{
+public:
+    BackupProgress(QWidget *parent, const QString &label)
+        : m_dialog(label, QString(), 0, 0, parent)
+        , m_label(label)
+    {
+        m_dialog.setWindowTitle(parent->windowTitle());
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setCancelButton(nullptr);
+        m_dialog.setMinimumDuration(0);
+        m_dialog.setAutoClose(false);
+        m_dialog.setAutoReset(false);
+    }
+    void operator()(qint64 done, qint64 total)
+    {
+        constexpr double megabyte = 1024.0 * 1024.0;
+        m_dialog.setLabelText(
+            QStringLiteral("%1 %2 MB")
+                .arg(m_label)
+                .arg(QLocale(QLocale::Turkish).toString(double(done) / megabyte, 'f', 1)));
+        if (total > 0) {
+            m_dialog.setMaximum(1000);
+            m_dialog.setValue(int(1000 * done / total));
+        } else {
+            m_dialog.setValue(0);
+        }
+    }
+
+private:
+    QProgressDialog m_dialog;
+    QString m_label;
+};
+
+// Asks the code and title of the company a backup is restored as; nothing when cancelled.
+std::optional<std::pair<QString, QString>> askNewCompany(QWidget *parent)
+{
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("Yeni_Firma"));
+    dialog.setWindowTitle(QStringLiteral("Geri Yükle"));
+    auto *layout = new QFormLayout(&dialog);
+    auto *code = new QLineEdit(&dialog);
+    code->setObjectName(QStringLiteral("Ed_Firma_Kodu"));
+    code->setMaxLength(50);
+    auto *title = new QLineEdit(&dialog);
+    title->setObjectName(QStringLiteral("Ed_Firma_Unvani"));
+    title->setMaxLength(250);
+    title->setMinimumWidth(260);
+    layout->addRow(new QLabel(QStringLiteral("Yedek yeni bir firma olarak eklenir.")));
+    layout->addRow(QStringLiteral("Firma Kodu"), code);
+    layout->addRow(QStringLiteral("Firma Ünvanı"), title);
+    auto *buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(QStringLiteral("Tamam"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("İptal"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return std::make_pair(code->text(), title->text());
+}
+
+} // namespace
+
+// Writes a backup of the company of the list's current row to a file the user chooses.
+void TFrm_Firma_Tanimlari::yedekle()
+{
+    if (!RightsCheck::allows(this, m_context.user(), GuardedAction::Sirketim))
+        return;
+    Dataset &companies = m_dm.Tbl_Firma_Tanim;
+    if (companies.isEmpty()) {
+        Messages::information(this, QStringLiteral("Yedeklenecek firma kaydı bulunamadı !"));
+        return;
+    }
+    const DataFolder::Company company{
+        companies.value(Column::Id).toLongLong(), companies.value(Column::FirmaKodu).toString(),
+        companies.value(Column::Unvani).toString(), companies.value(Column::DataYol).toString()};
+    QFileDialog dialog(this, QStringLiteral("Yedekle"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({QStringLiteral("Firma yedeği (*.fbk)")});
+    dialog.setDefaultSuffix(QStringLiteral("fbk"));
+    dialog.setDirectory(QDir::homePath());
+    dialog.selectFile(CompanyBackup::defaultFileName(company.code, QDateTime::currentDateTime()));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString file = dialog.selectedFiles().constFirst();
+
+    {
+        // The progress goes before the notice comes.
+        BackupProgress progress(this, QStringLiteral("Yedekleniyor:"));
+        CompanyBackup(DataFolder(m_dataFolder), m_context.settings().connection())
+            .backup(company, file, std::ref(progress));
+    }
+    Messages::information(
+        this, QStringLiteral("Yedekleme tamamlandı.\n%1").arg(QDir::toNativeSeparators(file)));
+}
+
+// Restores a backup file as a new company under the code and title the user gives, and shows
+// it in the list.
+void TFrm_Firma_Tanimlari::geriYukle()
+{
+    if (!RightsCheck::allows(this, m_context.user(), GuardedAction::Sirketim))
+        return;
+    // The list is read anew afterwards, which an edit in progress would not survive.
+    if (isEditing()) {
+        Messages::warning(this, QStringLiteral("Geri yüklemeden önce firma kaydını \"Tamam\" ya "
+                                               "da \"İptal\" ile bitiriniz."));
+        return;
+    }
+    QFileDialog dialog(this, QStringLiteral("Geri Yükle"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(
+        {QStringLiteral("Firma yedeği (*.fbk)"), QStringLiteral("Tüm dosyalar (*)")});
+    dialog.setDirectory(QDir::homePath());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString file = dialog.selectedFiles().constFirst();
+    const auto company = askNewCompany(this);
+    if (!company)
+        return;
+
+    DataFolder::Company restored;
+    {
+        BackupProgress progress(this, QStringLiteral("Geri yükleniyor:"));
+        restored = CompanyBackup(DataFolder(m_dataFolder), m_context.settings().connection())
+                       .restore(file, company->first, company->second, QDateTime::currentDateTime(),
+                                std::ref(progress));
+    }
+    Dataset &companies = m_dm.Tbl_Firma_Tanim;
+    companies.close();
+    companies.open();
+    companies.locate(Column::Id, restored.id);
+    widenToList();
+    Messages::information(
+        this, QStringLiteral("Geri yükleme tamamlandı: %1 firması eklendi.").arg(restored.code));
 }

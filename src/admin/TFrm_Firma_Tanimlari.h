@@ -14,7 +14,9 @@ class VerticalGrid;
 
 // The companies window: the list of FIRMA_TANIM and an editor for one company. Adding a company
 // copies the template database into the data folder under a new file stem and records the stem
-// in DATA_YOL. Companies are never deleted. Modal; destroyed when closed through "Kapat".
+// in DATA_YOL. Companies are never deleted. "Yedekle" writes a backup of the focused company to
+// a file and "Geri Yükle" restores a backup as a new company (CompanyBackup), both for
+// administrators. Modal; destroyed when closed through "Kapat".
 class TFrm_Firma_Tanimlari : public QDialog
 {
     Q_OBJECT
@@ -47,6 +49,8 @@ public:
     QLabel *Lbl_Uyari = nullptr;
     QPushButton *Btn_Firma_Ekle = nullptr;
     QPushButton *Btn_Firma_Degistir = nullptr;
+    QPushButton *Btn_Yedekle = nullptr;
+    QPushButton *Btn_Geri_Yukle = nullptr;
     QPushButton *Btn_Kapat = nullptr;
     QPushButton *Btn_Tamam = nullptr;
     QPushButton *Btn_Iptal = nullptr;
@@ -65,6 +69,8 @@ private:
     void firmaDegistir();
     void tamam();
     void kapat();
+    void yedekle();
+    void geriYukle();
     void showEditing(bool editing);
     void widenToList();
     void storeDatabaseStem();

@@ -1,6 +1,7 @@
 #include "Cli.h"
 
 #include "CliArguments.h"
+#include "CliBackup.h"
 #include "CliImport.h"
 #include "CliList.h"
 #include "CliStatements.h"
@@ -44,6 +45,10 @@ const QString commandsHelp = QStringLiteral(
     "  aktar KLASÖR    Bir Excel (.xls, .xlsx) ya da CSV dosyasındaki satırları bir kartın\n"
     "                  harcamaları olarak aktarır (--kart KART_ID --dosya DOSYA\n"
     "                  --baslangic SATIR --bitis SATIR, kolonlar --tarih N --tutar N ...).\n"
+    "  yedek KLASÖR    Bir firmanın yedeğini alır (--firma KOD --cikti DOSYA.fbk).\n"
+    "  geri-yukle KLASÖR\n"
+    "                  Bir yedeği yeni bir firma olarak geri yükler (--dosya DOSYA.fbk\n"
+    "                  --firma YENI_KOD --unvan ÜNVAN).\n"
     "  sablon ŞABLON   Bir rapor şablonunu CSV verileriyle hazırlayıp PDF, HTML, XLS, CSV,\n"
     "                  metin ya da resim olarak yazar (--cikti DOSYA --veri AD=DOSYA.csv\n"
     "                  --degisken AD=DEĞER).\n"
@@ -402,6 +407,10 @@ int Cli::run(const QStringList &arguments, QTextStream &out, QTextStream &err)
             return CliList::run(arguments, out, err);
         if (command == QLatin1String("aktar"))
             return CliImport::run(arguments, out, err);
+        if (command == QLatin1String("yedek"))
+            return CliBackup::backup(arguments, out, err);
+        if (command == QLatin1String("geri-yukle"))
+            return CliBackup::restore(arguments, out, err);
         if (command == QLatin1String("sablon")) {
             if (asksForHelp(arguments.mid(2))) {
                 out << templateHelp;

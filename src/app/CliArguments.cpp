@@ -1,6 +1,7 @@
 #include "CliArguments.h"
 
 #include "data/ConnectionSettings.h"
+#include "data/Settings.h"
 #include "data/TFrm_DataModule.h"
 #include "data/fb/Error.h"
 
@@ -22,8 +23,7 @@ QCommandLineOption CliArguments::connectionPassword()
 
 ConnectionSettings CliArguments::connection(const QCommandLineParser &parser)
 {
-    ConnectionSettings settings = ConnectionSettings::read(QCoreApplication::applicationDirPath() +
-                                                           QStringLiteral("/Ayarlar/Db_Ayar.ini"));
+    ConnectionSettings settings = Settings().connection();
     const QString user = connectionUser().names().constFirst();
     const QString password = connectionPassword().names().constFirst();
     if (parser.isSet(user))

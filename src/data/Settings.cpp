@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QStringDecoder>
 
 namespace {
@@ -166,9 +167,26 @@ Settings::Settings(const QString &folder)
     : m_folder(QDir::cleanPath(QDir(folder).absolutePath()))
 {}
 
+// The one rule of where the settings live. A copy run where it was built keeps them in Ayarlar
+// beside the executable. An installed copy (cmake --install leaves the marker file beside the
+// executable) may not write there: its user's own Ayarlar is in the user's configuration folder
+// (~/.config/pelvora/Ayarlar), which gets a copy of each file of the installed Ayarlar it lacks
+// when first used, so the installed defaults are where the user edits them.
 QString Settings::defaultFolder()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Ayarlar");
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    const QString beside = programFolder + QStringLiteral("/Ayarlar");
+    if (!QFileInfo::exists(programFolder + QLatin1Char('/') + QLatin1String(installedMarker)))
+        return beside;
+    const QString own = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                        QStringLiteral("/pelvora/Ayarlar");
+    if (QDir().mkpath(own)) {
+        const QStringList defaults = QDir(beside).entryList(QDir::Files);
+        for (const QString &name : defaults)
+            if (!QFileInfo::exists(own + QLatin1Char('/') + name))
+                QFile::copy(beside + QLatin1Char('/') + name, own + QLatin1Char('/') + name);
+    }
+    return own;
 }
 
 QString Settings::file(const QString &name) const

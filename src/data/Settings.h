@@ -13,9 +13,12 @@ struct ConnectionSettings;
 class Settings
 {
 public:
-    // `folder` is the Ayarlar folder; the default is the one next to the executable.
+    // `folder` is the Ayarlar folder; the default is defaultFolder().
     explicit Settings(const QString &folder = defaultFolder());
+    // Ayarlar beside the executable; for an installed copy (the file installedMarker beside the
+    // executable) the user's own ~/.config/pelvora/Ayarlar, given the installed files it lacks.
     static QString defaultFolder();
+    static constexpr const char *installedMarker = "pelvora.kurulum";
 
     const QString &folder() const { return m_folder; }
     // Full names of the files. An existing file whose name differs only in letter case

@@ -1,10 +1,12 @@
 #include "admin/TFrm_Firma_Tanimlari.h"
 #include "data/ConnectionSettings.h"
 #include "data/DataFolder.h"
+#include "data/PasswordHash.h"
 #include "data/Settings.h"
 #include "data/TFrm_DataModule_Firma.h"
 #include "data/fb/Connection.h"
 #include "data/fb/Runtime.h"
+#include "data/fb/Statement.h"
 #include "support/TestContext.h"
 #include "support/TestDatabases.h"
 #include "support/TestFolder.h"
@@ -16,16 +18,20 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <memory>
 
 // The companies window on a real data folder: the registry, the template and a first company.
@@ -53,6 +59,9 @@ private slots:
     void aFailedAddLeavesTheChangedCompanyItsDatabase();
     void anAddedCompanyGetsItsDatabaseWhateverIsPressedBetween();
     void closingAfterAnUntouchedAddAsks();
+    void backupAndRestoreNeedTheAdministratorsRight_data();
+    void backupAndRestoreNeedTheAdministratorsRight();
+    void aBackupMadeInTheWindowRestoresAsASecondCompany();
 
 private:
     QString dataPath() const { return m_folder->file(QStringLiteral("Veri")); }
@@ -475,6 +484,100 @@ void TestCompanies::closingAfterAnUntouchedAddAsks()
              QStringList{QStringLiteral("Yaptığınız değişiklikleri kaydetmek istiyor musunuz?")});
     m_dm->IBDatabase.commitRetaining(); // as a later save in another window would
     QCOMPARE(storedCompanies().size(), 1);
+}
+
+// Answers the next modal dialogs in turn, each with its own function, as the user would.
+static std::unique_ptr<QTimer> answerDialogs(QList<std::function<void(QDialog *)>> answers)
+{
+    auto timer = std::make_unique<QTimer>();
+    timer->setInterval(10);
+    QObject::connect(timer.get(), &QTimer::timeout, [timer = timer.get(), answers]() mutable {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || dialog->property("answered").toBool() || answers.isEmpty())
+            return;
+        dialog->setProperty("answered", true);
+        answers.takeFirst()(dialog);
+        if (answers.isEmpty())
+            timer->stop();
+    });
+    timer->start();
+    return timer;
+}
+
+void TestCompanies::backupAndRestoreNeedTheAdministratorsRight_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Yedekle") << QStringLiteral("Yedekle");
+    QTest::newRow("Geri Yükle") << QStringLiteral("Geri Yükle");
+}
+
+void TestCompanies::backupAndRestoreNeedTheAdministratorsRight()
+{
+    QFETCH(QString, button);
+    fb::Connection &connection = m_dm->IBDatabase.connection();
+    connection.execute("INSERT INTO KULLANICI (ID, KULLANICI_ADI, SIFRE, EKLE, YONETICI) "
+                       "VALUES (GEN_ID(GEN_FIRMA_TANIM_ID, 1), 'MEMUR', :SIFRE, 'True', 'False')",
+                       {{"SIFRE", PasswordHash::hash("1234")}});
+    m_dm->IBDatabase.commitRetaining();
+    QVERIFY(m_program->logIn("MEMUR"));
+    MessageRecorder messages;
+    const QStringList before = files();
+    QPushButton *pressed = button == "Yedekle" ? m_window->Btn_Yedekle : m_window->Btn_Geri_Yukle;
+    QCOMPARE(pressed->text(), button);
+    pressed->click();
+    QCOMPARE(messages.texts(), QStringList{"Giriş Yetkiniz Yok !"});
+    QCOMPARE(files(), before);
+    QCOMPARE(storedCompanies().size(), 1);
+}
+
+void TestCompanies::aBackupMadeInTheWindowRestoresAsASecondCompany()
+{
+    QVERIFY(m_program->logIn("YONETICI"));
+    MessageRecorder messages;
+    const QString backup = m_folder->file("ANA.fbk");
+    QString offered;
+    {
+        const auto answers = answerDialogs({[&](QDialog *dialog) {
+            auto *files = qobject_cast<QFileDialog *>(dialog);
+            QVERIFY(files);
+            const auto close = qScopeGuard([dialog] { dialog->close(); });
+            QCOMPARE(files->acceptMode(), QFileDialog::AcceptSave);
+            auto *name = files->findChild<QLineEdit *>("fileNameEdit");
+            QVERIFY(name);
+            offered = name->text();
+            name->setText(backup);
+            dialog->accept();
+        }});
+        m_window->Btn_Yedekle->click();
+    }
+    QVERIFY2(
+        QRegularExpression("^ANA_\\d{4}-\\d\\d-\\d\\d_\\d{4}\\.fbk$").match(offered).hasMatch(),
+        qPrintable(offered));
+    QVERIFY(QFileInfo(backup).size() > 0);
+    QCOMPARE(messages.texts().size(), 1);
+    QVERIFY(messages.texts().constFirst().startsWith("Yedekleme tamamlandı."));
+
+    {
+        const auto answers = answerDialogs(
+            {[&](QDialog *dialog) {
+                 auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
+                 QVERIFY(name);
+                 name->setText(backup);
+                 dialog->accept();
+             },
+             [&](QDialog *dialog) {
+                 dialog->findChild<QLineEdit *>("Ed_Firma_Kodu")->setText("IKINCI");
+                 dialog->findChild<QLineEdit *>("Ed_Firma_Unvani")->setText("İkinci Firma");
+                 dialog->accept();
+             }});
+        m_window->Btn_Geri_Yukle->click();
+    }
+    QCOMPARE(messages.texts().last(), "Geri yükleme tamamlandı: IKINCI firması eklendi.");
+    const QList<DataFolder::Company> companies = storedCompanies();
+    QCOMPARE(companies.size(), 2);
+    QCOMPARE(companies.last().title, "İkinci Firma");
+    QVERIFY(QFileInfo::exists(DataFolder(dataPath()).companyDatabase(companies.last().stem)));
+    QVERIFY(listRow("IKINCI") >= 0);
 }
 
 QTEST_MAIN(TestCompanies)
