@@ -5,7 +5,7 @@
 # /usr/share for a prefix under /opt, where menus would not find them.
 
 set(PELVORA_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
-install(TARGETS pelvora pelvora-cli RUNTIME DESTINATION .)
+install(TARGETS pelvora pelvora-cli pelvora-xls RUNTIME DESTINATION .)
 install(DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/Rapor ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/firebird
         DESTINATION .)
 install(FILES ${PELVORA_PACKAGING_DIR}/Db_Ayar.ini DESTINATION Ayarlar)

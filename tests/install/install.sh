@@ -40,7 +40,7 @@ deb)
     ;;
 esac
 
-for file in pelvora pelvora-cli pelvora.kurulum Ayarlar/Db_Ayar.ini firebird/firebird.conf \
+for file in pelvora pelvora-cli pelvora-xls pelvora.kurulum Ayarlar/Db_Ayar.ini firebird/firebird.conf \
     firebird/firebird.msg Rapor/Kart_Uyari.fr3; do
     [[ -e $prefix/$file ]] || fail "$file is not installed"
 done
@@ -73,6 +73,10 @@ data=$work/veri
     >/dev/null
 "$prefix/pelvora-cli" kartlar "$data" --firma IKINCI | grep -q 'Toplam (0 kart)' ||
     fail "the restored company does not open"
+# The child program that reads .xls workbooks for the import starts from its installed place.
+fixtures=$(cd "$(dirname "${BASH_SOURCE[0]}")/../fixtures/import" && pwd)
+"$prefix/pelvora-xls" "$fixtures/gnumeric.xls" | head -c 13 | grep -q PELVORA-XLS-1 ||
+    fail "the installed pelvora-xls reads no workbook"
 [[ -f $XDG_CONFIG_HOME/pelvora/Ayarlar/Db_Ayar.ini ]] ||
     fail "the user's settings folder was not made from the installed one"
 echo "PASS: $mode"
