@@ -19,11 +19,13 @@ public:
     // The item of a field ("Fr_Rapor", "ALAN") or of a variable (empty data set).
     QTreeWidgetItem *findItem(const QString &dataSet, const QString &name) const;
 
+    // What a drag of these items carries (public so that a drop can be built without a drag).
+    QMimeData *mimeData(const QList<QTreeWidgetItem *> &items) const override;
+
 signals:
     void activated(const QString &expression);
 
 protected:
-    QMimeData *mimeData(const QList<QTreeWidgetItem *> &items) const override;
     QStringList mimeTypes() const override;
 };
 

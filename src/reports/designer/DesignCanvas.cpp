@@ -370,7 +370,12 @@ DesignCanvas::DesignCanvas(DesignDocument *document, QWidget *parent)
     rebuild();
 }
 
-DesignCanvas::~DesignCanvas() = default;
+DesignCanvas::~DesignCanvas()
+{
+    // The scene deletes its items after this; their deselection must reach no one.
+    m_scene->disconnect(this);
+    m_rebuilding = true;
+}
 
 QString DesignCanvas::fieldMimeType()
 {
