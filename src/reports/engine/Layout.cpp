@@ -356,8 +356,8 @@ std::vector<PageSpec> readLayout(const ReportTemplate &reportTemplate)
         page.bottomMargin = millimetres("BottomMargin", 10, 0);
         page.landscape =
             pageNode.value(QStringLiteral("Orientation")) == QLatin1String("poLandscape");
-        page.columns = std::max(1, int(rangedNumber(pageNode, QStringLiteral("Columns"), 1, 0, 1000,
-                                                    QStringLiteral("sütun"))));
+        page.columns = std::max(1, int(rangedNumber(pageNode, QStringLiteral("Columns"), 1, 0,
+                                                    Limits::columnCount, QStringLiteral("sütun"))));
         page.columnWidth = millimetres("ColumnWidth", 0, 0);
         page.columnGap = millimetres("ColumnGap", 0, 0);
         const FontSpec pageFont = readFont(pageNode, FontSpec());
@@ -394,8 +394,9 @@ std::vector<PageSpec> readLayout(const ReportTemplate &reportTemplate)
             band.fill = readFill(bandNode);
             band.frame = readFrame(bandNode);
             if (band.isData()) {
-                band.columns = std::max(1, int(rangedNumber(bandNode, QStringLiteral("Columns"), 1,
-                                                            0, 1000, QStringLiteral("sütun"))));
+                band.columns =
+                    std::max(1, int(rangedNumber(bandNode, QStringLiteral("Columns"), 1, 0,
+                                                 Limits::columnCount, QStringLiteral("sütun"))));
                 band.columnWidth = coordinate(bandNode, QStringLiteral("ColumnWidth"));
                 band.columnGap = coordinate(bandNode, QStringLiteral("ColumnGap"));
             }
@@ -416,9 +417,10 @@ std::vector<PageSpec> readLayout(const ReportTemplate &reportTemplate)
 
 QImage GradientSpec::render(QSize size) const
 {
-    // One pixel of the image for each pixel of the object, at most 1024 a side; the painter
+    // One pixel of the image for each pixel of the object, at most 256 a side; the painter
     // scales it to the box.
-    size = size.boundedTo(QSize(1024, 1024)).expandedTo(QSize(1, 1));
+    size =
+        size.boundedTo(QSize(Limits::gradientSide, Limits::gradientSide)).expandedTo(QSize(1, 1));
     QImage image(size, QImage::Format_RGB32);
     const double width = size.width();
     const double height = size.height();

@@ -1051,7 +1051,8 @@ BandOutput Report::Private::layoutBand(const BandSpec &band)
                 output.items.size() > before ? output.items[before].rect : object.rect;
             QImage &image = m_gradients[&object];
             const QSize size(int(std::ceil(box.width())), int(std::ceil(box.height())));
-            if (image.size() != size.boundedTo(QSize(1024, 1024)).expandedTo(QSize(1, 1)))
+            if (image.size() != size.boundedTo(QSize(Limits::gradientSide, Limits::gradientSide))
+                                    .expandedTo(QSize(1, 1)))
                 image = object.gradient.render(size);
             PreparedItem gradient;
             gradient.kind = PreparedItem::Picture;

@@ -93,12 +93,19 @@ RichText RichText::parse(const QString &text, const FontSpec &base)
         result.runs.push_back({part, state.font, state.rise});
     };
 
+    // Where the next ">" is from each position, found in one pass so that a text full of "<"
+    // is read in linear time.
+    std::vector<qsizetype> nextClose(size_t(text.size()) + 1, -1);
+    for (qsizetype k = text.size(); k-- > 0;)
+        nextClose[size_t(k)] = text.at(k) == QLatin1Char('>') ? k : nextClose[size_t(k) + 1];
+
     qsizetype i = 0;
     QString literal;
     while (i < text.size()) {
         const QChar c = text.at(i);
         if (c == QLatin1Char('&')) {
-            const qsizetype end = text.indexOf(QLatin1Char(';'), i);
+            // Entities are short: the ";" is looked for in the next few characters only.
+            const qsizetype end = QStringView(text).mid(i, 12).indexOf(QLatin1Char(';')) + i;
             const QString decoded =
                 end > i && end - i <= 10 ? decodeEntity(text.mid(i + 1, end - i - 1)) : QString();
             if (!decoded.isEmpty()) {
@@ -107,7 +114,7 @@ RichText RichText::parse(const QString &text, const FontSpec &base)
                 continue;
             }
         }
-        const qsizetype close = c == QLatin1Char('<') ? text.indexOf(QLatin1Char('>'), i) : -1;
+        const qsizetype close = c == QLatin1Char('<') ? nextClose[size_t(i)] : -1;
         const bool isTag =
             close > i + 1 &&
             (text.at(i + 1).isLetter() ||
