@@ -134,6 +134,34 @@ void TestExpressions::texts_data()
                                                              << "Metin [değil";
     QTest::newRow("nested brackets") << "[[1 + 1] * 2]"
                                      << "4";
+    // The clock is fixed at 05.03.2023 09:05:07 (a Sunday); TARIH is 05.03.2023.
+    QTest::newRow("EncodeDate and its parts")
+        << "[EncodeDate(2024, 2, 29)] [DayOf(EncodeDate(2024, 2, 29))]"
+           " [MonthOf(<Fr_Rapor.\"TARIH\">)] [YearOf(<Fr_Rapor.\"TARIH\">)]"
+        << "29.02.2024 29 3 2023";
+    QTest::newRow("Date and Now as functions read the report's clock")
+        << "[Date()] [FormatDateTime('hh:nn', Now())] [Date() = <Date>]"
+        << "05.03.2023 09:05 True";
+    QTest::newRow("IncMonth keeps to the month's last day")
+        << "[IncMonth(EncodeDate(2024, 1, 31))] [IncMonth(EncodeDate(2024, 3, 31), -13)]"
+        << "29.02.2024 28.02.2023";
+    QTest::newRow("IncDay, IncWeek and IncYear")
+        << "[IncDay(<Fr_Rapor.\"TARIH\">, -5)] [IncWeek(Date(), 2)] [IncYear(EncodeDate(2024, "
+           "2, 29), 1)]"
+        << "28.02.2023 19.03.2023 28.02.2025";
+    QTest::newRow("day of the week from Sunday and from Monday")
+        << "[DayOfWeek(Date())] [DayOfTheWeek(Date())] [DayOfTheWeek(EncodeDate(2023, 3, 6))]"
+        << "1 7 1";
+    QTest::newRow("start and end of the month and year")
+        << "[StartOfTheMonth(Date())] [EndOfTheMonth(EncodeDate(2024, 2, 10))]"
+           " [DaysInMonth(Date())] [StartOfTheYear(Date())] [EndOfTheYear(Date())]"
+        << "01.03.2023 29.02.2024 31 01.01.2023 31.12.2023";
+    QTest::newRow("DaysBetween counts whole days either way")
+        << "[DaysBetween(Date(), EncodeDate(2023, 1, 1))] [DaysBetween(Date(), Now())]"
+        << "63 0";
+    QTest::newRow("date functions of an empty value")
+        << "[DayOf('')]|[IncMonth('')]|[DaysBetween('', Date())]"
+        << "0||0";
 }
 
 void TestExpressions::texts()
@@ -162,6 +190,19 @@ void TestExpressions::errors_data()
                                          << "IIF üç değer ister";
     QTest::newRow("division by zero") << "[1 / 0]"
                                       << "Sıfıra bölme";
+    QTest::newRow("EncodeDate of a day that does not exist")
+        << "[EncodeDate(2023, 2, 29)]"
+        << "ENCODEDATE: 29.2.2023 geçerli bir tarih değil";
+    QTest::newRow("EncodeDate of a year beyond 9999") << "[EncodeDate(10000, 1, 1)]"
+                                                      << "ENCODEDATE: 1.1.10000";
+    QTest::newRow("IncMonth beyond the date limit") << "[IncMonth(Date(), 1e9)]"
+                                                    << "INCMONTH işlevinde tarihe eklenen değer";
+    QTest::newRow("IncDay beyond the date limit") << "[IncDay(Date(), 1e9)]"
+                                                  << "Tarihe eklenen gün sayısı çok büyük";
+    QTest::newRow("DayOf of a text that is no date") << "[DayOf('yarın')]"
+                                                     << "DAYOF işlevine verilen \"yarın\"";
+    QTest::newRow("Date takes no value") << "[Date(1)]"
+                                         << "DATE işlevi 0 değer ister";
 }
 
 void TestExpressions::errors()

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace Reports {
 
@@ -548,6 +549,135 @@ QVariant numberResult(double value)
 
 QVariant evaluateNode(const ExpressionNode &node, EvaluationContext &context);
 
+// The date a function works on; an empty value (a field with no date) is none. Anything else
+// that is not a date stops the preparation.
+std::optional<QDateTime> dateArgument(const QString &function, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull() ||
+        (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()))
+        return std::nullopt;
+    const QDateTime date = Formatting::toDateTime(value);
+    if (!date.isValid())
+        throw ReportError(QStringLiteral("%1 işlevine verilen \"%2\" bir tarih değil.")
+                              .arg(function.toUpper(), quoted(Formatting::plainText(value))));
+    return date;
+}
+
+// A whole number of months or years to move a date by, within the engine's date limit.
+int dateStep(const QString &function, double value, double daysPerStep)
+{
+    if (!(std::abs(value) * daysPerStep <= Limits::dateShiftDays))
+        throw ReportError(QStringLiteral("%1 işlevinde tarihe eklenen değer çok büyük: %2")
+                              .arg(function.toUpper(), Formatting::plainText(value)));
+    return int(std::trunc(value));
+}
+
+// The date functions templates call: EncodeDate, DayOf, IncMonth, StartOfTheMonth... Date and
+// Now read the report's clock through the context. None when `name` is none of them.
+std::optional<QVariant> callDateFunction(const QString &name, const std::vector<QVariant> &values,
+                                         EvaluationContext &context)
+{
+    const auto need = [&](size_t count) {
+        if (values.size() != count)
+            throw ReportError(
+                QStringLiteral("%1 işlevi %2 değer ister.").arg(name.toUpper()).arg(count));
+    };
+    if (name == QLatin1String("date") || name == QLatin1String("now") ||
+        name == QLatin1String("time")) {
+        need(0);
+        return context.variable(name);
+    }
+    if (name == QLatin1String("encodedate")) {
+        need(3);
+        double parts[3];
+        for (size_t i = 0; i < 3; ++i)
+            parts[i] = std::trunc(Formatting::toNumber(values[i]));
+        const bool inRange = parts[0] >= 1 && parts[0] <= 9999 && parts[1] >= 1 && parts[1] <= 12 &&
+                             parts[2] >= 1 && parts[2] <= 31;
+        const QDate date = inRange ? QDate(int(parts[0]), int(parts[1]), int(parts[2])) : QDate();
+        if (!date.isValid())
+            throw ReportError(QStringLiteral("ENCODEDATE: %1.%2.%3 geçerli bir tarih değil "
+                                             "(yıl 1–9999, ay 1–12, gün ayın günleri).")
+                                  .arg(Formatting::plainText(parts[2]),
+                                       Formatting::plainText(parts[1]),
+                                       Formatting::plainText(parts[0])));
+        return date;
+    }
+    // Parts of a date; 0 for an empty value.
+    static const QStringList parts = {
+        QStringLiteral("dayof"),     QStringLiteral("monthof"),      QStringLiteral("yearof"),
+        QStringLiteral("dayofweek"), QStringLiteral("dayoftheweek"), QStringLiteral("daysinmonth")};
+    if (parts.contains(name)) {
+        need(1);
+        const std::optional<QDateTime> value = dateArgument(name, values[0]);
+        if (!value)
+            return 0;
+        const QDate date = value->date();
+        if (name == QLatin1String("dayof"))
+            return date.day();
+        if (name == QLatin1String("monthof"))
+            return date.month();
+        if (name == QLatin1String("yearof"))
+            return date.year();
+        if (name == QLatin1String("dayofweek")) // Sunday 1 … Saturday 7
+            return date.dayOfWeek() % 7 + 1;
+        if (name == QLatin1String("dayoftheweek")) // Monday 1 … Sunday 7
+            return date.dayOfWeek();
+        return date.daysInMonth();
+    }
+    // Dates moved or rounded; empty for an empty value.
+    static const QStringList moves = {
+        QStringLiteral("incday"),          QStringLiteral("incweek"),
+        QStringLiteral("incmonth"),        QStringLiteral("incyear"),
+        QStringLiteral("startofthemonth"), QStringLiteral("endofthemonth"),
+        QStringLiteral("startoftheyear"),  QStringLiteral("endoftheyear")};
+    if (moves.contains(name)) {
+        const bool step = name.startsWith(QLatin1String("inc"));
+        // The step is optional, as in the usual library: IncMonth(d) moves by one month.
+        if (!(values.size() == 1 || (step && values.size() == 2)))
+            need(step ? 2 : 1);
+        const std::optional<QDateTime> value = dateArgument(name, values[0]);
+        if (!value)
+            return QVariant();
+        const double by = values.size() == 2 ? Formatting::toNumber(values[1]) : 1;
+        const QDate date = value->date();
+        QDate result;
+        if (name == QLatin1String("incday"))
+            return shiftedDate(*value, std::trunc(by));
+        if (name == QLatin1String("incweek"))
+            result = date.addDays(qint64(dateStep(name, by, 7)) * 7);
+        else if (name == QLatin1String("incmonth"))
+            result = date.addMonths(dateStep(name, by, 31));
+        else if (name == QLatin1String("incyear"))
+            result = date.addYears(dateStep(name, by, 366));
+        else if (name == QLatin1String("startofthemonth"))
+            result = QDate(date.year(), date.month(), 1);
+        else if (name == QLatin1String("endofthemonth"))
+            result = QDate(date.year(), date.month(), date.daysInMonth());
+        else if (name == QLatin1String("startoftheyear"))
+            result = QDate(date.year(), 1, 1);
+        else
+            result = QDate(date.year(), 12, 31);
+        if (step && value->time() != QTime(0, 0))
+            return QDateTime(result, value->time());
+        return result;
+    }
+    if (name == QLatin1String("daysbetween")) {
+        need(2);
+        const std::optional<QDateTime> from = dateArgument(name, values[0]);
+        const std::optional<QDateTime> to = dateArgument(name, values[1]);
+        if (!from || !to)
+            return 0;
+        // Whole days apart, whichever comes first; counted on the clock's face, so that a
+        // change to summer time in between takes no hour off.
+        const auto utc = [](const QDateTime &local) {
+            return QDateTime(local.date(), local.time(), Qt::UTC);
+        };
+        return qlonglong(std::abs(utc(*from).msecsTo(utc(*to))) / 86'400'000);
+    }
+    return std::nullopt;
+}
+
 QVariant callFunction(const ExpressionNode &node, EvaluationContext &context)
 {
     const QString &name = node.first;
@@ -651,6 +781,8 @@ QVariant callFunction(const ExpressionNode &node, EvaluationContext &context)
         need(2);
         return int(text(1).indexOf(text(0)) + 1);
     }
+    if (const std::optional<QVariant> result = callDateFunction(name, values, context))
+        return *result;
     throw ReportError(QStringLiteral("Bilinmeyen işlev: %1").arg(name.toUpper()));
 }
 

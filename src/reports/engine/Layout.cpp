@@ -5,7 +5,9 @@
 
 #include <QBuffer>
 #include <QHash>
+#include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 
 namespace Reports {
 
@@ -159,23 +161,60 @@ QColor readFill(const TemplateNode &node)
     return templateColor(node.value(QStringLiteral("Color")));
 }
 
+GradientSpec::Style gradientStyle(const QString &text)
+{
+    static const QHash<QString, GradientSpec::Style> styles = {
+        {QStringLiteral("gsVertical"), GradientSpec::Vertical},
+        {QStringLiteral("gsElliptic"), GradientSpec::Elliptic},
+        {QStringLiteral("gsRectangle"), GradientSpec::Rectangle},
+        {QStringLiteral("gsVertCenter"), GradientSpec::VerticalCentre},
+        {QStringLiteral("gsHorizCenter"), GradientSpec::HorizontalCentre},
+    };
+    return styles.value(text, GradientSpec::Horizontal);
+}
+
+// A gradient object's colours (BeginColor, EndColor, Style), or a gradient fill of any object
+// (FillType="ftGradient" with Fill.StartColor, Fill.EndColor, Fill.GradientStyle). A colour
+// the template leaves out is white at the start and black at the end.
+GradientSpec readGradient(const TemplateNode &node, bool gradientObject)
+{
+    GradientSpec gradient;
+    if (gradientObject) {
+        gradient.start = templateColor(node.value(QStringLiteral("BeginColor")), Qt::white);
+        gradient.end = templateColor(node.value(QStringLiteral("EndColor")), Qt::black);
+        gradient.style = gradientStyle(node.value(QStringLiteral("Style")));
+    } else if (node.value(QStringLiteral("FillType")) == QLatin1String("ftGradient")) {
+        gradient.start = templateColor(node.value(QStringLiteral("Fill.StartColor")), Qt::white);
+        gradient.end = templateColor(node.value(QStringLiteral("Fill.EndColor")), Qt::black);
+        gradient.style = gradientStyle(node.value(QStringLiteral("Fill.GradientStyle")));
+    }
+    return gradient;
+}
+
+ObjectSpec::Kind objectKind(const QString &tag)
+{
+    if (tag == QLatin1String("TfrxMemoView") || tag == QLatin1String("TfrxSysMemoView") ||
+        tag == QLatin1String("TfrxDMPMemoView") || tag == QLatin1String("TfrxRichView"))
+        return ObjectSpec::Memo;
+    if (tag == QLatin1String("TfrxLineView"))
+        return ObjectSpec::Line;
+    if (tag == QLatin1String("TfrxShapeView"))
+        return ObjectSpec::Shape;
+    if (tag == QLatin1String("TfrxPictureView"))
+        return ObjectSpec::Picture;
+    if (tag == QLatin1String("TfrxBarCodeView") || tag == QLatin1String("TfrxBarcode2DView"))
+        return ObjectSpec::BarCode;
+    if (tag == QLatin1String("TfrxCrossView") || tag == QLatin1String("TfrxDBCrossView"))
+        return ObjectSpec::CrossView;
+    if (tag == QLatin1String("TfrxGradientView"))
+        return ObjectSpec::Gradient;
+    return ObjectSpec::Other;
+}
+
 ObjectSpec readObject(const TemplateNode &node, const FontSpec &bandFont)
 {
     ObjectSpec object;
-    const QString &tag = node.tag;
-    if (tag == QLatin1String("TfrxMemoView") || tag == QLatin1String("TfrxSysMemoView") ||
-        tag == QLatin1String("TfrxDMPMemoView") || tag == QLatin1String("TfrxRichView"))
-        object.kind = ObjectSpec::Memo;
-    else if (tag == QLatin1String("TfrxLineView"))
-        object.kind = ObjectSpec::Line;
-    else if (tag == QLatin1String("TfrxShapeView"))
-        object.kind = ObjectSpec::Shape;
-    else if (tag == QLatin1String("TfrxPictureView"))
-        object.kind = ObjectSpec::Picture;
-    else if (tag == QLatin1String("TfrxBarCodeView") || tag == QLatin1String("TfrxBarcode2DView"))
-        object.kind = ObjectSpec::BarCode;
-    else if (tag == QLatin1String("TfrxCrossView") || tag == QLatin1String("TfrxDBCrossView"))
-        object.kind = ObjectSpec::CrossView;
+    object.kind = objectKind(node.tag);
 
     object.name = node.value(QStringLiteral("Name"));
     object.rect = QRectF(
@@ -193,6 +232,10 @@ ObjectSpec readObject(const TemplateNode &node, const FontSpec &bandFont)
         node.boolean(QStringLiteral("ParentFont"), false) ? bandFont : readFont(node, bandFont);
     object.frame = readFrame(node);
     object.fill = readFill(node);
+    object.gradient = readGradient(node, object.kind == ObjectSpec::Gradient);
+    if (object.gradient.isValid())
+        object.fill = QColor();
+    object.allowHtml = node.boolean(QStringLiteral("AllowHTMLTags"));
 
     Qt::Alignment horizontal = Qt::AlignLeft;
     const QString hAlign = node.value(QStringLiteral("HAlign"));
@@ -313,12 +356,22 @@ std::vector<PageSpec> readLayout(const ReportTemplate &reportTemplate)
         page.bottomMargin = millimetres("BottomMargin", 10, 0);
         page.landscape =
             pageNode.value(QStringLiteral("Orientation")) == QLatin1String("poLandscape");
+        page.columns = std::max(1, int(rangedNumber(pageNode, QStringLiteral("Columns"), 1, 0,
+                                                    Limits::columnCount, QStringLiteral("sütun"))));
+        page.columnWidth = millimetres("ColumnWidth", 0, 0);
+        page.columnGap = millimetres("ColumnGap", 0, 0);
         const FontSpec pageFont = readFont(pageNode, FontSpec());
+        page.pageObjects.width =
+            (page.paperWidth - page.leftMargin - page.rightMargin) * PageSpec::pixelsPerMillimetre;
         for (const TemplateNode &bandNode : pageNode.children) {
             BandSpec band;
             band.kind = bandKind(bandNode.tag);
-            if (band.kind == BandSpec::Unknown)
+            if (band.kind == BandSpec::Unknown) {
+                // An object on the page itself, outside any band.
+                if (objectKind(bandNode.tag) != ObjectSpec::Other)
+                    page.pageObjects.objects.push_back(readObject(bandNode, pageFont));
                 continue;
+            }
             band.name = bandNode.value(QStringLiteral("Name"));
             band.left = coordinate(bandNode, QStringLiteral("Left"));
             band.top = coordinate(bandNode, QStringLiteral("Top"));
@@ -340,6 +393,13 @@ std::vector<PageSpec> readLayout(const ReportTemplate &reportTemplate)
             band.printOnFirstPage = bandNode.boolean(QStringLiteral("PrintOnFirstPage"), true);
             band.fill = readFill(bandNode);
             band.frame = readFrame(bandNode);
+            if (band.isData()) {
+                band.columns =
+                    std::max(1, int(rangedNumber(bandNode, QStringLiteral("Columns"), 1, 0,
+                                                 Limits::columnCount, QStringLiteral("sütun"))));
+                band.columnWidth = coordinate(bandNode, QStringLiteral("ColumnWidth"));
+                band.columnGap = coordinate(bandNode, QStringLiteral("ColumnGap"));
+            }
             const FontSpec bandFont = readFont(bandNode, pageFont);
             for (const TemplateNode &objectNode : bandNode.children) {
                 ObjectSpec object = readObject(objectNode, bandFont);
@@ -353,6 +413,111 @@ std::vector<PageSpec> readLayout(const ReportTemplate &reportTemplate)
         pages.push_back(std::move(page));
     }
     return pages;
+}
+
+QImage GradientSpec::render(QSize size) const
+{
+    // One pixel of the image for each pixel of the object, at most 256 a side; the painter
+    // scales it to the box.
+    size =
+        size.boundedTo(QSize(Limits::gradientSide, Limits::gradientSide)).expandedTo(QSize(1, 1));
+    QImage image(size, QImage::Format_RGB32);
+    const double width = size.width();
+    const double height = size.height();
+    for (int y = 0; y < size.height(); ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        // Across the box from 0 to 1, and from the middle (0) to an edge (1).
+        const double down = (y + 0.5) / height;
+        const double fromMiddleY = std::abs(2 * down - 1);
+        for (int x = 0; x < size.width(); ++x) {
+            const double across = (x + 0.5) / width;
+            const double fromMiddleX = std::abs(2 * across - 1);
+            double t = 0; // 0: start colour, 1: end colour
+            switch (style) {
+            case Horizontal:
+                t = across;
+                break;
+            case Vertical:
+                t = down;
+                break;
+            case HorizontalCentre:
+                t = 1 - fromMiddleX;
+                break;
+            case VerticalCentre:
+                t = 1 - fromMiddleY;
+                break;
+            case Elliptic:
+                t = 1 - std::min(1.0, std::hypot(fromMiddleX, fromMiddleY));
+                break;
+            case Rectangle:
+                t = 1 - std::max(fromMiddleX, fromMiddleY);
+                break;
+            }
+            const auto mix = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
+            line[x] = qRgb(mix(start.red(), end.red()), mix(start.green(), end.green()),
+                           mix(start.blue(), end.blue()));
+        }
+    }
+    return image;
+}
+
+QStringList ignoredTemplateFeatures(const ReportTemplate &reportTemplate)
+{
+    QStringList result;
+    const TemplateNode &root = reportTemplate.root();
+    // The designer writes an empty "begin end." into every template; only a script with
+    // something in it is left out.
+    QString script = root.value(QStringLiteral("ScriptText.Text"));
+    script.remove(QRegularExpression(QStringLiteral("\\s")));
+    if (!script.isEmpty() && script.compare(QLatin1String("beginend."), Qt::CaseInsensitive) != 0)
+        result << QStringLiteral("betik (ScriptText)");
+
+    QStringList handlers;
+    QStringList unknown;
+    QStringList dialogs;
+    static const QRegularExpression handler(QStringLiteral("^On[A-Z][A-Za-z]*$"));
+    const auto collectHandlers = [&](const TemplateNode &node) {
+        for (const auto &[name, value] : node.attributes)
+            if (!value.trimmed().isEmpty() && handler.match(name).hasMatch())
+                handlers << QStringLiteral("%1.%2").arg(
+                    node.value(QStringLiteral("Name"), node.tag), name);
+    };
+    const auto describe = [](const TemplateNode &node) {
+        const QString name = node.value(QStringLiteral("Name"));
+        return name.isEmpty() ? node.tag : QStringLiteral("%1 (%2)").arg(node.tag, name);
+    };
+    const auto knownObject = [](const TemplateNode &node) {
+        return objectKind(node.tag) != ObjectSpec::Other;
+    };
+    collectHandlers(root);
+    for (const TemplateNode &page : root.children) {
+        if (page.tag == QLatin1String("TfrxDialogPage"))
+            dialogs << describe(page);
+        if (page.tag != QLatin1String("TfrxReportPage"))
+            continue;
+        collectHandlers(page);
+        for (const TemplateNode &band : page.children) {
+            collectHandlers(band);
+            if (bandKind(band.tag) == BandSpec::Unknown) {
+                if (!knownObject(band))
+                    unknown << describe(band);
+                continue;
+            }
+            for (const TemplateNode &object : band.children) {
+                collectHandlers(object);
+                if (!knownObject(object))
+                    unknown << describe(object);
+            }
+        }
+    }
+    if (!handlers.isEmpty())
+        result << QStringLiteral("olay işleyicileri (%1)").arg(handlers.join(QStringLiteral(", ")));
+    if (!unknown.isEmpty())
+        result
+            << QStringLiteral("tanınmayan nesneler (%1)").arg(unknown.join(QStringLiteral(", ")));
+    if (!dialogs.isEmpty())
+        result << QStringLiteral("iletişim sayfaları (%1)").arg(dialogs.join(QStringLiteral(", ")));
+    return result;
 }
 
 } // namespace Reports

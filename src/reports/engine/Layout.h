@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace Reports {
@@ -53,6 +54,29 @@ struct DisplayFormat
     QString format;
 };
 
+// A fill that runs from one colour to another. Horizontal runs from the left edge (start) to
+// the right (end), Vertical from top to bottom; the centre styles and Elliptic and Rectangle
+// run from the edges (start) to the middle (end).
+struct GradientSpec
+{
+    enum Style
+    {
+        Horizontal,
+        Vertical,
+        Elliptic,
+        Rectangle,
+        VerticalCentre,
+        HorizontalCentre
+    };
+    QColor start;
+    QColor end;
+    Style style = Horizontal;
+
+    bool isValid() const { return start.isValid() && end.isValid(); }
+    // The fill drawn into an image of `size` pixels.
+    QImage render(QSize size) const;
+};
+
 // One object of a band, read from its element. Positions are pixels at 96 dpi relative to
 // the band.
 struct ObjectSpec
@@ -65,6 +89,7 @@ struct ObjectSpec
         Picture,
         BarCode,
         CrossView,
+        Gradient,
         Other
     };
     enum Shapes
@@ -90,7 +115,9 @@ struct ObjectSpec
     QString text;
     FontSpec font;
     FrameSpec frame;
-    QColor fill; // invalid: none
+    QColor fill;            // invalid: none
+    GradientSpec gradient;  // a gradient fill, or the colours of a gradient object
+    bool allowHtml = false; // AllowHTMLTags: <b>, <i>, <font>… in the text
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
     bool justify = false;
     bool wordWrap = true;
@@ -176,6 +203,10 @@ struct BandSpec
     QColor fill;
     FrameSpec frame;
     std::vector<ObjectSpec> objects;
+    // Columns of a data band: rows run down the first column, then the next.
+    int columns = 1;
+    double columnWidth = 0; // px
+    double columnGap = 0;   // px
 
     bool isData() const
     {
@@ -195,12 +226,24 @@ struct PageSpec
     double bottomMargin = 10;
     bool landscape = false;
     std::vector<BandSpec> bands; // sorted by Top
+    // Objects placed on the page outside any band, relative to the top left margin corner;
+    // printed on every page. Held as a band of unknown kind.
+    BandSpec pageObjects;
+    // Columns of the page: the bands between the page header and the page footer run down
+    // the first column, then the next.
+    int columns = 1;
+    double columnWidth = 0; // mm
+    double columnGap = 0;   // mm
 
     static constexpr double pixelsPerMillimetre = 96.0 / 25.4;
 };
 
 // The pages of a template with their bands and objects, as the preparation reads them.
 std::vector<PageSpec> readLayout(const ReportTemplate &reportTemplate);
+
+// What the engine leaves out of a template, one entry per kind, each naming what it found:
+// a script, event handlers, objects and bands it does not know, dialog pages.
+QStringList ignoredTemplateFeatures(const ReportTemplate &reportTemplate);
 
 // 0x00BBGGRR as templates store colours; invalid for "no colour".
 QColor templateColor(const QString &text, const QColor &fallback = QColor());

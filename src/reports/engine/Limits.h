@@ -25,5 +25,9 @@ inline constexpr int formatWidth = 1'000;
 inline constexpr int formatDecimals = 20;
 // Days a date may be moved by a number (about 27,000 years).
 inline constexpr double dateShiftDays = 10'000'000;
+// Columns of a page or a data band.
+inline constexpr int columnCount = 1'000;
+// Pixels a side of the picture a gradient is drawn into; the painter scales it to the box.
+inline constexpr int gradientSide = 256;
 
 } // namespace Reports::Limits

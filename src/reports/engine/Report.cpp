@@ -5,6 +5,7 @@
 #include "Formatting.h"
 #include "Layout.h"
 #include "Limits.h"
+#include "RichText.h"
 
 #include <QAbstractItemModel>
 #include <QFile>
@@ -222,6 +223,10 @@ public:
     QDateTime clock;
 
     PreparedReport prepare();
+    // HTML tags the last preparation met and left out, each once; rotated texts whose tags
+    // were not applied.
+    QStringList ignoredTags;
+    QStringList ignoredRotatedHtml;
 
     // EvaluationContext
     QVariant field(const QString &dataSet, const QString &fieldName) override;
@@ -256,6 +261,21 @@ private:
     std::vector<std::pair<const BandSpec *, int>> m_lines; // data band, 1-based line
     const QVariant *m_highlightValue = nullptr;
     QDateTime m_now;
+    std::map<const ObjectSpec *, QImage> m_gradients; // drawn once for each object and size
+    // Page columns: the one the bands fill and its distance from the left margin.
+    int m_pageColumn = 0;
+    double m_columnX = 0;
+    // The rows of a data band with columns: the column they fill, where its rows started on
+    // this page and how far down its columns reach.
+    struct BandColumns
+    {
+        const BandSpec *band = nullptr;
+        int index = 0;
+        double top = 0;
+        double bottom = 0;
+        size_t page = 0;
+        int pageColumn = 0;
+    } m_bandColumns;
     // Template variables whose values are being evaluated, outermost first: a name met again
     // is a cycle. Upper-case keys and the names as the expressions wrote them.
     std::vector<std::pair<QString, QString>> m_evaluating;
@@ -270,6 +290,10 @@ private:
     void startPage();
     void endPage();
     void newPage();
+    void advance();
+    void printPageObjects();
+    void layoutRichText(const ObjectSpec &object, PreparedItem item, const RichText &rich,
+                        const BandSpec &band, BandOutput &output);
     double pageWidthPx() const
     {
         return m_structure->page->paperWidth * PageSpec::pixelsPerMillimetre;
@@ -288,7 +312,7 @@ private:
     BandOutput layoutBand(const BandSpec &band);
     void layoutObject(const BandSpec &band, const ObjectSpec &object, BandOutput &output);
     void printBand(const BandSpec *band, bool allowBreak = true);
-    void place(const BandOutput &output, const BandSpec &band, double y);
+    void place(const BandOutput &output, const BandSpec &band, double y, double shiftX = 0);
     void printCrossView(const ObjectSpec &object, double top);
     void resetScope(const BandSpec *band);
     void accumulate(const BandSpec *band);
@@ -473,7 +497,12 @@ void Report::Private::compile()
     checkChildChains();
 
     for (const PageStructure &structure : m_structures) {
-        for (const BandSpec &band : structure.page->bands) {
+        std::vector<const BandSpec *> bands;
+        for (const BandSpec &band : structure.page->bands)
+            bands.push_back(&band);
+        bands.push_back(&structure.page->pageObjects);
+        for (const BandSpec *each : bands) {
+            const BandSpec &band = *each;
             if (!band.condition.trimmed().isEmpty())
                 m_conditions.emplace(&band, Expression::parse(band.condition));
             if (!band.filter.trimmed().isEmpty())
@@ -637,6 +666,8 @@ void Report::Private::startPage()
     page.heightMm = m_structure->page->paperHeight;
     m_result.pages.push_back(std::move(page));
     m_lastTexts.clear();
+    m_pageColumn = 0;
+    m_columnX = 0;
     m_y = m_structure->page->topMargin * PageSpec::pixelsPerMillimetre;
     m_limit = pageBottomPx() - footerReserve();
     if (m_firstPage && m_structure->title)
@@ -655,6 +686,7 @@ void Report::Private::startPage()
 void Report::Private::endPage()
 {
     const bool first = m_firstPage;
+    printPageObjects();
     if (m_structure->columnFooter)
         printBand(m_structure->columnFooter, false);
     const BandSpec *footer = m_structure->pageFooter;
@@ -669,6 +701,46 @@ void Report::Private::newPage()
 {
     endPage();
     startPage();
+}
+
+void Report::Private::advance()
+{
+    const PageSpec &page = *m_structure->page;
+    if (m_pageColumn + 1 >= page.columns) {
+        newPage();
+        return;
+    }
+    const double printable =
+        (page.paperWidth - page.leftMargin - page.rightMargin) * PageSpec::pixelsPerMillimetre;
+    const double gap = page.columnGap * PageSpec::pixelsPerMillimetre;
+    const double width = page.columnWidth > 0
+                             ? page.columnWidth * PageSpec::pixelsPerMillimetre
+                             : (printable - gap * (page.columns - 1)) / page.columns;
+    ++m_pageColumn;
+    m_columnX = m_pageColumn * (width + gap);
+    m_y = m_contentTop;
+}
+
+void Report::Private::printPageObjects()
+{
+    const BandSpec &objects = m_structure->page->pageObjects;
+    if (objects.objects.empty())
+        return;
+    const BandOutput output = layoutBand(objects);
+    // Behind the bands, as a form the bands fill in.
+    const QPointF offset(leftPx(), m_structure->page->topMargin * PageSpec::pixelsPerMillimetre);
+    std::vector<PreparedItem> placed;
+    for (PreparedItem item : output.items) {
+        item.rect.translate(offset);
+        item.points.translate(offset);
+        for (QRectF &bar : item.bars)
+            bar.translate(offset);
+        placed.push_back(std::move(item));
+    }
+    std::vector<PreparedItem> &items = m_result.pages.back().items;
+    items.insert(items.begin(), std::make_move_iterator(placed.begin()),
+                 std::make_move_iterator(placed.end()));
+    resetScope(&objects);
 }
 
 void Report::Private::resetScope(const BandSpec *band)
@@ -766,6 +838,21 @@ void Report::Private::layoutObject(const BandSpec &band, const ObjectSpec &objec
                 if (object.highlightFill.isValid())
                     item.fill = object.highlightFill;
             }
+        }
+        if (object.allowHtml &&
+            (text.contains(QLatin1Char('<')) || text.contains(QLatin1Char('&')))) {
+            const RichText rich = RichText::parse(text, item.font);
+            for (const QString &tag : rich.unknownTags)
+                if (!ignoredTags.contains(tag))
+                    ignoredTags << tag;
+            if (object.rotation == 0) {
+                layoutRichText(object, std::move(item), rich, band, output);
+                break;
+            }
+            // A rotated text prints its words without the tags' styles, and says so.
+            if (!ignoredRotatedHtml.contains(object.name))
+                ignoredRotatedHtml << object.name;
+            text = rich.plainText();
         }
         const QFont font = item.font.toFont();
         const QFontMetricsF metrics(font);
@@ -899,8 +986,43 @@ void Report::Private::layoutObject(const BandSpec &band, const ObjectSpec &objec
     case ObjectSpec::CrossView:
         output.crossViews.push_back(&object);
         break;
+    case ObjectSpec::Gradient:
+        // The gradient itself is drawn beneath by layoutBand; this box carries the frame.
+        output.items.push_back(std::move(item));
+        break;
     case ObjectSpec::Other:
         break;
+    }
+}
+
+void Report::Private::layoutRichText(const ObjectSpec &object, PreparedItem item,
+                                     const RichText &rich, const BandSpec &band, BandOutput &output)
+{
+    // The box with its fill and frame, then one text item for each piece of a line in its
+    // own font.
+    if (object.autoWidth)
+        item.rect.setWidth(RichLayout::build(rich, 0, false, object.alignment).width +
+                           2 * object.gapX);
+    const double width = item.rect.width() - 2 * object.gapX;
+    const RichLayout layout = RichLayout::build(rich, width, object.wordWrap, object.alignment);
+    if (band.stretched && object.stretchMode != ObjectSpec::DontStretch)
+        item.rect.setHeight(std::max(item.rect.height(), layout.height + 2 * object.gapY));
+    double top = item.rect.top() + object.gapY;
+    if (object.alignment & Qt::AlignVCenter)
+        top = item.rect.top() + (item.rect.height() - layout.height) / 2;
+    else if (object.alignment & Qt::AlignBottom)
+        top = item.rect.bottom() - object.gapY - layout.height;
+    const QPointF origin(item.rect.left() + object.gapX, top);
+    item.text.clear();
+    item.value = QVariant();
+    output.items.push_back(item);
+    for (const RichLayout::Piece &piece : layout.pieces) {
+        PreparedItem text;
+        text.rect = piece.rect.translated(origin);
+        text.text = piece.text;
+        text.font = piece.font;
+        text.alignment = Qt::AlignLeft | Qt::AlignTop;
+        output.items.push_back(std::move(text));
     }
 }
 
@@ -924,9 +1046,26 @@ BandOutput Report::Private::layoutBand(const BandSpec &band)
         } catch (const ReportError &error) {
             throw ReportError(QStringLiteral("%1 nesnesi: %2").arg(object.name, error.message()));
         }
+        if (object.gradient.isValid() && object.visible) {
+            const QRectF box =
+                output.items.size() > before ? output.items[before].rect : object.rect;
+            QImage &image = m_gradients[&object];
+            const QSize size(int(std::ceil(box.width())), int(std::ceil(box.height())));
+            if (image.size() != size.boundedTo(QSize(Limits::gradientSide, Limits::gradientSide))
+                                    .expandedTo(QSize(1, 1)))
+                image = object.gradient.render(size);
+            PreparedItem gradient;
+            gradient.kind = PreparedItem::Picture;
+            gradient.rect = box;
+            gradient.image = image;
+            gradient.keepAspectRatio = false;
+            output.items.insert(output.items.begin() + qsizetype(before), std::move(gradient));
+        }
         if (object.kind == ObjectSpec::Memo && object.stretchMode == ObjectSpec::MaxHeight &&
             output.items.size() > before)
-            growing.push_back(before);
+            growing.push_back(output.items.size() > before + 1 && object.gradient.isValid()
+                                  ? before + 1
+                                  : before);
     }
     if (band.stretched) {
         double bottom = band.height;
@@ -943,10 +1082,10 @@ BandOutput Report::Private::layoutBand(const BandSpec &band)
     return output;
 }
 
-void Report::Private::place(const BandOutput &output, const BandSpec &band, double y)
+void Report::Private::place(const BandOutput &output, const BandSpec &band, double y, double shiftX)
 {
     std::vector<PreparedItem> &items = m_result.pages.back().items;
-    const QPointF offset(leftPx() + band.left, y);
+    const QPointF offset(leftPx() + band.left + m_columnX + shiftX, y);
     for (PreparedItem item : output.items) {
         item.rect.translate(offset);
         item.points.translate(offset);
@@ -966,14 +1105,31 @@ void Report::Private::printBand(const BandSpec *band, bool allowBreak)
     if (m_measuring) {
         m_measured += output.height;
     } else {
+        // Rows of a band with columns run down one column, then the next.
+        const bool columned = band->isData() && band->columns > 1;
+        if (columned &&
+            (m_bandColumns.band != band || m_bandColumns.page != m_result.pages.size() ||
+             m_bandColumns.pageColumn != m_pageColumn))
+            m_bandColumns = {band, 0, m_y, m_y, m_result.pages.size(), m_pageColumn};
         if (allowBreak && m_y + output.height > m_limit && m_pageHasBody) {
-            newPage();
-            // Page numbers and repeated texts are worked out again for the new page.
-            output = layoutBand(*band);
+            if (columned && m_bandColumns.index + 1 < band->columns) {
+                ++m_bandColumns.index;
+                m_y = m_bandColumns.top;
+            } else {
+                advance();
+                if (columned)
+                    m_bandColumns = {band, 0, m_y, m_y, m_result.pages.size(), m_pageColumn};
+                // Page numbers and repeated texts are worked out again for the new page.
+                output = layoutBand(*band);
+            }
         }
+        const double shiftX =
+            columned ? m_bandColumns.index * (band->columnWidth + band->columnGap) : 0;
         const double top = m_y;
-        place(output, *band, top);
+        place(output, *band, top, shiftX);
         m_y += output.height;
+        if (columned)
+            m_bandColumns.bottom = std::max(m_bandColumns.bottom, m_y);
         if (allowBreak)
             m_pageHasBody = true;
         for (const ObjectSpec *cross : output.crossViews)
@@ -1231,12 +1387,19 @@ void Report::Private::printDataNode(DataNode *node)
         if (band.keepTogether && !m_measuring && !node->details.empty()) {
             const double height = measureRow(node, row);
             if (m_y + height > m_limit && m_pageHasBody && height <= m_limit - m_contentTop)
-                newPage();
+                advance();
         }
         printRow(node, row);
         lastPrinted = row;
     }
     if (started) {
+        // Below the longest column of a band with columns.
+        if (m_bandColumns.band == &band) {
+            if (m_bandColumns.page == m_result.pages.size() &&
+                m_bandColumns.pageColumn == m_pageColumn)
+                m_y = std::max(m_y, m_bandColumns.bottom);
+            m_bandColumns = {};
+        }
         if (lastPrinted != count - 1)
             moveTo(band, lastPrinted);
         closeGroups(0);
@@ -1274,6 +1437,10 @@ PreparedReport Report::Private::prepare()
 {
     m_pages.clear();
     m_structures.clear();
+    m_gradients.clear();
+    m_bandColumns = {};
+    ignoredTags.clear();
+    ignoredRotatedHtml.clear();
     if (reportTemplate.isEmpty())
         return {};
     m_now = clock.isValid() ? clock : QDateTime::currentDateTime();
@@ -1329,6 +1496,8 @@ void Report::clear()
     d->reportTemplate = ReportTemplate();
     d->fileName.clear();
     d->crossTables.clear();
+    d->ignoredTags.clear();
+    d->ignoredRotatedHtml.clear();
 }
 
 const ReportTemplate &Report::reportTemplate() const
@@ -1384,6 +1553,27 @@ CrossTable &Report::crossTable(const QString &objectName)
 void Report::setCrossTableFiller(std::function<void(const QString &, CrossTable &)> filler)
 {
     d->crossFiller = std::move(filler);
+}
+
+QStringList Report::ignoredFeatures() const
+{
+    QStringList result = ignoredTemplateFeatures(d->reportTemplate);
+    if (!d->ignoredTags.isEmpty())
+        result << QStringLiteral("HTML etiketleri (%1)")
+                      .arg(d->ignoredTags.join(QStringLiteral(", ")));
+    if (!d->ignoredRotatedHtml.isEmpty())
+        result << QStringLiteral("döndürülmüş metinlerde HTML biçimi (%1)")
+                      .arg(d->ignoredRotatedHtml.join(QStringLiteral(", ")));
+    return result;
+}
+
+QString Report::ignoredWarning() const
+{
+    const QStringList features = ignoredFeatures();
+    if (features.isEmpty())
+        return {};
+    return QStringLiteral("Uyarı: şablonun şu kısımları yok sayıldı: %1.")
+        .arg(features.join(QStringLiteral("; ")));
 }
 
 void Report::setClock(const QDateTime &now)

@@ -84,6 +84,14 @@ public:
     // Throws ReportError (unknown field, variable, data set, broken expression).
     PreparedReport prepare();
 
+    // What the engine leaves out of the template, one Turkish entry per kind, each naming
+    // what it found: a script, event handlers, objects it does not know, dialog pages, and
+    // (after prepare) the HTML tags it met and left out. Empty when nothing was left out.
+    QStringList ignoredFeatures() const;
+    // The same as one line for the user (standard error, a status line):
+    // "Uyarı: şablonun şu kısımları yok sayıldı: …". Empty when nothing was left out.
+    QString ignoredWarning() const;
+
 private:
     class Private;
     std::unique_ptr<Private> d;

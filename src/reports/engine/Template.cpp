@@ -1,6 +1,8 @@
 #include "Template.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
@@ -330,6 +332,11 @@ QByteArray encodeWindows1254(const QString &text)
 
 ReportTemplate ReportTemplate::fromData(const QByteArray &rawData)
 {
+    return read(rawData, false);
+}
+
+ReportTemplate ReportTemplate::read(const QByteArray &rawData, bool inheritance)
+{
     if (rawData.trimmed().isEmpty())
         throw ReportError(QStringLiteral("Şablon dosyası boş."));
 
@@ -368,7 +375,7 @@ ReportTemplate ReportTemplate::fromData(const QByteArray &rawData)
             if (stack.empty()) {
                 const int line = int(reader.lineNumber());
                 const int column = int(reader.columnNumber());
-                if (node.tag == QLatin1String("inherited"))
+                if (node.tag == QLatin1String("inherited") && !inheritance)
                     throw ReportError(
                         QStringLiteral("Şablon okunamadı (satır %1, sütun %2): başka bir şablondan "
                                        "türetilmiş şablonlar (ParentReport=\"%3\") desteklenmiyor.")
@@ -376,7 +383,8 @@ ReportTemplate ReportTemplate::fromData(const QByteArray &rawData)
                             .arg(column)
                             .arg(node.value(QStringLiteral("ParentReport"))),
                         line, column);
-                if (node.tag != QLatin1String("TfrxReport"))
+                if (node.tag != QLatin1String("TfrxReport") &&
+                    node.tag != QLatin1String("inherited"))
                     throw ReportError(
                         QStringLiteral("Şablon okunamadı (satır %1, sütun %2): bu dosya bir rapor "
                                        "şablonu değil, kök öğe <%3>.")
@@ -412,18 +420,91 @@ ReportTemplate ReportTemplate::fromData(const QByteArray &rawData)
     return result;
 }
 
+namespace {
+
+// Whether two elements are the same element of a parent template and of a template derived
+// from it: the same name, or for unnamed elements (Datasets, Variables) the same tag.
+bool sameElement(const TemplateNode &a, const TemplateNode &b)
+{
+    const QString nameA = a.value(QStringLiteral("Name"));
+    const QString nameB = b.value(QStringLiteral("Name"));
+    if (!nameA.isEmpty() || !nameB.isEmpty())
+        return nameA.compare(nameB, Qt::CaseInsensitive) == 0;
+    return a.tag == b.tag && (!a.children.empty() || !b.children.empty());
+}
+
+// The derived element laid over its parent's: its attributes replace the parent's, its
+// children replace the parent's children of the same name and the others are added.
+void overlay(TemplateNode &base, const TemplateNode &derived)
+{
+    for (const auto &[name, value] : derived.attributes)
+        if (name != QLatin1String("ParentReport"))
+            base.set(name, value);
+    for (const TemplateNode &child : derived.children) {
+        const auto same =
+            std::find_if(base.children.begin(), base.children.end(),
+                         [&](const TemplateNode &node) { return sameElement(node, child); });
+        if (same != base.children.end()) {
+            overlay(*same, child);
+        } else if (std::none_of(
+                       base.children.begin(), base.children.end(), [&](const TemplateNode &node) {
+                           return node.tag == child.tag && node.attributes == child.attributes &&
+                                  node.children.empty() && child.children.empty();
+                       })) {
+            base.children.push_back(child);
+        }
+    }
+}
+
+} // namespace
+
 ReportTemplate ReportTemplate::fromFile(const QString &fileName)
+{
+    QStringList chain;
+    return readFile(fileName, chain);
+}
+
+ReportTemplate ReportTemplate::readFile(const QString &fileName, QStringList &chain)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw ReportError(
             QStringLiteral("Şablon dosyası açılamadı: %1 (%2)").arg(fileName, file.errorString()));
+    ReportTemplate derived;
     try {
-        return fromData(file.readAll());
+        derived = read(file.readAll(), true);
     } catch (const ReportError &error) {
         throw ReportError(QStringLiteral("%1: %2").arg(fileName, error.message()), error.line(),
                           error.column());
     }
+    const QString parentName = derived.m_root.value(QStringLiteral("ParentReport")).trimmed();
+    if (parentName.isEmpty()) {
+        if (derived.m_root.tag != QLatin1String("TfrxReport"))
+            throw ReportError(QStringLiteral("%1: türetilmiş şablon ParentReport ile hangi "
+                                             "şablondan türetildiğini söylemiyor.")
+                                  .arg(fileName));
+        return derived;
+    }
+    // The parent lies beside the template, whatever folder the name was written with.
+    const QFileInfo info(fileName);
+    chain << info.absoluteFilePath();
+    const QString parentFile =
+        info.dir().filePath(parentName.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1));
+    if (!QFileInfo::exists(parentFile))
+        throw ReportError(QStringLiteral("%1: bu şablonun türetildiği \"%2\" şablonu yanında "
+                                         "bulunamadı (%3).")
+                              .arg(fileName, parentName, parentFile));
+    if (chain.contains(QFileInfo(parentFile).absoluteFilePath())) {
+        QStringList names;
+        for (const QString &member : chain)
+            names << QFileInfo(member).fileName();
+        names << QFileInfo(parentFile).fileName();
+        throw ReportError(QStringLiteral("%1: şablonların türetme zinciri kendisine dönüyor (%2).")
+                              .arg(fileName, names.join(QStringLiteral(" → "))));
+    }
+    ReportTemplate result = readFile(parentFile, chain);
+    overlay(result.m_root, derived.m_root);
+    return result;
 }
 
 ReportTemplate ReportTemplate::blank()

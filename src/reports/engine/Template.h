@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -70,6 +71,12 @@ public:
     QList<std::pair<QString, QString>> variables() const;
 
 private:
+    // `inheritance`: a derived template (root <inherited>, or ParentReport on the root) is read
+    // as it stands; fromFile lays it over its parent.
+    static ReportTemplate read(const QByteArray &data, bool inheritance);
+    // `chain`: the files the derivation passed through, to refuse a chain that loops.
+    static ReportTemplate readFile(const QString &fileName, QStringList &chain);
+
     TemplateNode m_root;
 };
 

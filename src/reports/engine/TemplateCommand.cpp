@@ -201,6 +201,8 @@ int runTemplateCommand(const QStringList &arguments, QTextStream &out, QTextStre
     try {
         report.load(templateFile);
         const PreparedReport prepared = report.prepare();
+        if (const QString warning = report.ignoredWarning(); !warning.isEmpty())
+            err << warning << '\n';
         const QStringList files = exportReport(prepared, outputFile, *format);
         out << QStringLiteral("%1 sayfa yazıldı: %2\n")
                    .arg(prepared.pages.size())
