@@ -67,7 +67,7 @@ private:
     void kapat();
     void showEditing(bool editing);
     void widenToList();
-    void storeDatabaseStem();
+    void storeDatabaseStem(QString &pending);
 
     AppContext &m_context;
     TFrm_DataModule_Firma &m_dm;
