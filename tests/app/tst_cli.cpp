@@ -44,8 +44,7 @@ private slots:
     void killedInitLeavesNothingInTheWay();
     void passwordsFromAFileOrTheEnvironment_data();
     void passwordsFromAFileOrTheEnvironment();
-    void serverFolderWorksInEveryAddressForm_data();
-    void serverFolderWorksInEveryAddressForm();
+    void serverFolderWorksWithItsAddress();
 
 private:
     struct Run
@@ -541,23 +540,15 @@ void TestCli::passwordsFromAFileOrTheEnvironment()
     QVERIFY(help.out.contains("PELVORA_BAGLANTI_SIFRE") && help.out.contains("--sifre-dosyasi"));
 }
 
-void TestCli::serverFolderWorksInEveryAddressForm_data()
+// init, demo and kartlar on a folder of the private server, named as the program names it
+// (host/port:path; the private server has its own port, so host:path is left to the address
+// table of tst_connection).
+void TestCli::serverFolderWorksWithItsAddress()
 {
-    QTest::addColumn<bool>("withPort");
-    QTest::newRow("host/port:path") << true;
-    QTest::newRow("host:path") << false;
-}
-
-// init, demo and kartlar on a folder of the private server, named as the program names it.
-void TestCli::serverFolderWorksInEveryAddressForm()
-{
-    QFETCH(bool, withPort);
     const QString host = qEnvironmentVariable("PELVORA_TEST_FB_HOST");
     const QString data = qEnvironmentVariable("PELVORA_TEST_FB_DATA");
     if (host.isEmpty() || data.isEmpty())
         QSKIP("No Firebird test server (PELVORA_TEST_FB_HOST, PELVORA_TEST_FB_DATA).");
-    if (!withPort && host.contains('/'))
-        QSKIP("The private server listens on its own port; host:path needs the default port.");
     const QString remote = data + "/cli-" + QUuid::createUuid().toString(QUuid::Id128);
     QVERIFY(QDir().mkpath(remote + "/Bos_Data"));
     const QString address = host + ":" + remote;
