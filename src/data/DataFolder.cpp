@@ -170,8 +170,10 @@ void DataFolder::finishCompany(const QString &stem) const
     if (!isLocal())
         return;
     const QString target = m_path + QLatin1Char('/') + stem + extension;
+    // Another copy of the program opening the company may have named it first.
     if (::rename(QFile::encodeName(pendingCompanyFile(stem)).constData(),
-                 QFile::encodeName(target).constData()) != 0)
+                 QFile::encodeName(target).constData()) != 0 &&
+        !(errno == ENOENT && QFileInfo::exists(target)))
         throw fb::Error(QStringLiteral("Firma veri tabanı adlandırılamadı (%1): %2")
                             .arg(target, QString::fromLocal8Bit(strerror(errno))));
 }
