@@ -3,6 +3,7 @@
 #include "EditingPage.h"
 #include "data/Columns.h"
 #include "data/CompanyBackup.h"
+#include "data/ConnectionSettings.h"
 #include "data/DataFolder.h"
 #include "data/TFrm_DataModule_Firma.h"
 #include "data/fb/Error.h"
@@ -201,12 +202,31 @@ void TFrm_Firma_Tanimlari::firmaDegistir()
 
 // A company begun here gets its database before it is stored, whatever was pressed since; an
 // existing one keeps its own, even when an add failed on the way.
+//
+// The new company's database is made under a pending name before the row is stored and gets its
+// name after the row is committed; when storing fails it is removed (DataFolder::
+// prepareCompany), so a killed program leaves neither a row without a database nor the reverse.
 void TFrm_Firma_Tanimlari::tamam()
 {
-    m_editing->confirm([this] {
-        if (m_editing->isNewRow())
-            storeDatabaseStem();
-    });
+    QString pending;
+    const DataFolder folder(m_dataFolder);
+    const ConnectionSettings connection = m_context.settings().connection();
+    try {
+        const bool stored = m_editing->confirm([&] {
+            if (m_editing->isNewRow())
+                storeDatabaseStem(pending);
+        });
+        if (!pending.isEmpty()) {
+            if (stored)
+                folder.finishCompany(pending);
+            else
+                folder.abandonCompany(pending, connection);
+        }
+    } catch (...) {
+        if (!pending.isEmpty())
+            folder.abandonCompany(pending, connection);
+        throw;
+    }
 }
 
 void TFrm_Firma_Tanimlari::kapat()
@@ -241,16 +261,18 @@ void TFrm_Firma_Tanimlari::showEditing(bool editing)
         Grid_Firma_Tanim->focusRow(Grid_Firma_Tanim->rowOf(Column::FirmaKodu));
 }
 
-// Copies the template database to a new file named by the current date and time and records
-// its stem. The stem is recorded even when the copy fails, as the company is saved either way;
-// the failure is shown so that the missing database is known now rather than at the first
-// login to the company.
-void TFrm_Firma_Tanimlari::storeDatabaseStem()
+// Makes the company's database, pending, under a stem named by the current date and time (a
+// copy of the template, or through the server when the folder is on one) and records the stem.
+// `pending` receives the pending stem as soon as there is one. The stem is recorded even when the
+// database cannot be made, as the company is saved either way; the failure is shown so that the
+// missing database is known now rather than at the first login to the company.
+void TFrm_Firma_Tanimlari::storeDatabaseStem(QString &pending)
 {
     const QDateTime now = QDateTime::currentDateTime();
     QString stem;
     try {
-        stem = DataFolder(m_dataFolder).copyTemplate(now);
+        stem = pending =
+            DataFolder(m_dataFolder).prepareCompany(now, m_context.settings().connection());
     } catch (const fb::Error &error) {
         Messages::warning(
             this, QStringLiteral("Firma veri tabanı oluşturulamadı:\n%1").arg(error.displayText()));

@@ -73,7 +73,7 @@ private:
     void geriYukle();
     void showEditing(bool editing);
     void widenToList();
-    void storeDatabaseStem();
+    void storeDatabaseStem(QString &pending);
 
     AppContext &m_context;
     TFrm_DataModule_Firma &m_dm;

@@ -53,6 +53,11 @@ const QString commandsHelp = QStringLiteral(
     "                  metin ya da resim olarak yazar (--cikti DOSYA --veri AD=DOSYA.csv\n"
     "                  --degisken AD=DEĞER).\n"
     "\n"
+    "\n"
+    "Şifreler komut satırı yerine dosyadan (--baglanti-sifre-dosyasi, --sifre-dosyasi) ya da\n"
+    "ortam değişkenlerinden (PELVORA_BAGLANTI_SIFRE, PELVORA_SIFRE) de verilebilir.\n"
+    "Veri klasörü bir sunucuda olabilir: SUNUCU:/yol ya da SUNUCU/KAPI:/yol.\n"
+    "\n"
     "Ayrıntılar için: pelvora-cli KOMUT --help\n");
 
 const QString templateHelp = QStringLiteral(
@@ -160,6 +165,7 @@ struct Common
                                 QStringLiteral("Veri tabanı bağlantı şifresi (varsayılan: "
                                                "Ayarlar/Db_Ayar.ini [BAGLANTI] SIFRE)."),
                                 QStringLiteral("ŞİFRE")};
+    QCommandLineOption passwordFile = CliArguments::connectionPasswordFile();
 
     Common(const QString &command, const QString &description)
     {
@@ -170,6 +176,7 @@ struct Common
         parser.addPositionalArgument(QStringLiteral("klasör"), QStringLiteral("Veri klasörü."));
         parser.addOption(user);
         parser.addOption(password);
+        parser.addOption(passwordFile);
     }
 
     ConnectionSettings connection() const { return CliArguments::connection(parser); }
@@ -219,17 +226,27 @@ int init(const QStringList &arguments, QTextStream &out, QTextStream &err)
     const QCommandLineOption userName(QStringLiteral("kullanici"),
                                       QStringLiteral("Yönetici kullanıcının adı."),
                                       QStringLiteral("AD"));
-    const QCommandLineOption password(QStringLiteral("sifre"),
-                                      QStringLiteral("Yöneticinin şifresi. Verilmezse terminalden "
-                                                     "sorulur; terminal yoksa üretilip bir kez "
-                                                     "yazdırılır."),
-                                      QStringLiteral("ŞİFRE"));
-    common.parser.addOptions({code, title, userName, password});
+    const QCommandLineOption password(
+        QStringLiteral("sifre"),
+        QStringLiteral("Yöneticinin şifresi. Komut satırındaki şifreyi bilgisayarın öbür "
+                       "kullanıcıları görebilir: --sifre-dosyasi ya da PELVORA_SIFRE ortam "
+                       "değişkeni daha güvenlidir. Hiçbiri verilmezse terminalden sorulur; "
+                       "terminal yoksa üretilip bir kez yazdırılır."),
+        QStringLiteral("ŞİFRE"));
+    const QCommandLineOption passwordFile(
+        QStringLiteral("sifre-dosyasi"),
+        QStringLiteral("Yöneticinin şifresini bu dosyanın ilk satırından okur."),
+        QStringLiteral("DOSYA"));
+    common.parser.addOptions({code, title, userName, password, passwordFile});
     if (const std::optional<int> exitCode = parse(common, arguments, out, err))
         return *exitCode;
     const QCommandLineParser &parser = common.parser;
-    DataFolder::FirstCompany company{parser.value(code), parser.value(title),
-                                     parser.value(userName), parser.value(password)};
+    const bool passwordGiven = parser.isSet(password) || parser.isSet(passwordFile) ||
+                               qEnvironmentVariableIsSet("PELVORA_SIFRE");
+    DataFolder::FirstCompany company{
+        parser.value(code), parser.value(title), parser.value(userName),
+        CliArguments::secret(parser, password.names().constFirst(),
+                             passwordFile.names().constFirst(), "PELVORA_SIFRE")};
     const auto refuse = [&err](const QString &label, const std::optional<QString> &problem) {
         if (problem)
             err << label << ' ' << *problem << ".\n";
@@ -241,7 +258,7 @@ int init(const QStringList &arguments, QTextStream &out, QTextStream &err)
         return 2;
 
     bool generated = false;
-    if (parser.isSet(password)) {
+    if (passwordGiven) {
         if (refuse(QStringLiteral("--sifre"), typedFieldProblem(company.password)))
             return 2;
     } else if (isatty(STDIN_FILENO)) {
@@ -258,7 +275,9 @@ int init(const QStringList &arguments, QTextStream &out, QTextStream &err)
     }
     const QString folder = parser.positionalArguments().at(1);
     DataFolder::create(folder, company, common.connection());
-    out << QStringLiteral("Veri klasörü oluşturuldu: %1\n").arg(QDir(folder).absolutePath());
+    const bool local = DataFolder(folder).isLocal();
+    out << QStringLiteral("Veri klasörü oluşturuldu: %1\n")
+               .arg(local ? QDir(folder).absolutePath() : folder);
     out << QStringLiteral("Firma: %1  Yönetici: %2\n").arg(company.code, company.userName);
     if (generated)
         out << QStringLiteral("Üretilen şifre (bir kez gösterilir): %1\n").arg(company.password);

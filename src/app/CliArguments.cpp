@@ -7,6 +7,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QTextStream>
 
 QCommandLineOption CliArguments::connectionUser()
@@ -21,6 +22,37 @@ QCommandLineOption CliArguments::connectionPassword()
             QStringLiteral("ŞİFRE")};
 }
 
+QCommandLineOption CliArguments::connectionPasswordFile()
+{
+    return {QStringLiteral("baglanti-sifre-dosyasi"),
+            QStringLiteral("Veri tabanı bağlantı şifresini bu dosyanın ilk satırından okur "
+                           "(komut satırındaki şifreyi bilgisayarın öbür kullanıcıları görebilir). "
+                           "Ortam değişkeni PELVORA_BAGLANTI_SIFRE de kullanılabilir."),
+            QStringLiteral("DOSYA")};
+}
+
+QString CliArguments::secret(const QCommandLineParser &parser, const QString &option,
+                             const QString &fileOption, const char *environment)
+{
+    if (parser.isSet(option))
+        return parser.value(option);
+    if (parser.isSet(fileOption)) {
+        const QString path = parser.value(fileOption);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw fb::Error(QStringLiteral("Şifre dosyası okunamadı (--%1 %2): %3; dosyanın yolunu "
+                                           "ve izinlerini denetleyin.")
+                                .arg(fileOption, path, file.errorString()));
+        QString line = QString::fromUtf8(file.readLine());
+        while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        return line;
+    }
+    if (qEnvironmentVariableIsSet(environment))
+        return qEnvironmentVariable(environment);
+    return {};
+}
+
 ConnectionSettings CliArguments::connection(const QCommandLineParser &parser)
 {
     ConnectionSettings settings = Settings().connection();
@@ -28,8 +60,10 @@ ConnectionSettings CliArguments::connection(const QCommandLineParser &parser)
     const QString password = connectionPassword().names().constFirst();
     if (parser.isSet(user))
         settings.user = parser.value(user);
-    if (parser.isSet(password))
-        settings.password = parser.value(password);
+    const QString file = connectionPasswordFile().names().constFirst();
+    if (parser.isSet(password) || parser.isSet(file) ||
+        qEnvironmentVariableIsSet("PELVORA_BAGLANTI_SIFRE"))
+        settings.password = secret(parser, password, file, "PELVORA_BAGLANTI_SIFRE");
     return settings;
 }
 

@@ -18,9 +18,17 @@ namespace CliArguments {
 
 QCommandLineOption connectionUser();
 QCommandLineOption connectionPassword();
+QCommandLineOption connectionPasswordFile();
+
+// A secret given as `option` itself, else the first line of the file named by `fileOption`,
+// else the environment variable; empty when none is given. Throws fb::Error when the file
+// cannot be read.
+QString secret(const QCommandLineParser &parser, const QString &option, const QString &fileOption,
+               const char *environment);
 
 // The connection of the program's own settings file (Ayarlar/Db_Ayar.ini beside the program),
-// with the user and password given by the two options above taking their place.
+// with the user and password given by the options above (or PELVORA_BAGLANTI_SIFRE) taking
+// their place.
 ConnectionSettings connection(const QCommandLineParser &parser);
 
 // Reads `arguments` (the command's name first) into `parser`. An empty text when they are read

@@ -74,7 +74,7 @@ std::optional<Arguments> parse(const QStringList &arguments, QTextStream &out, Q
                                  QStringLiteral(" (A = 1; varsayılan -1: aktarılmaz)."),
                              QStringLiteral("N"));
     parser.addOptions({company, card, file, start, end, CliArguments::connectionUser(),
-                       CliArguments::connectionPassword()});
+                       CliArguments::connectionPassword(), CliArguments::connectionPasswordFile()});
     for (const QCommandLineOption &option : columns)
         parser.addOption(option);
 

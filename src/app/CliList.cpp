@@ -96,7 +96,8 @@ std::optional<Arguments> parse(const QStringList &arguments, QTextStream &out, Q
                                   QStringLiteral("GG.AA.YYYY"));
     const QCommandLineOption user = CliArguments::connectionUser();
     const QCommandLineOption password = CliArguments::connectionPassword();
-    parser.addOptions({company, list, output, card, from, to, year, date, user, password});
+    parser.addOptions({company, list, output, card, from, to, year, date, user, password,
+                       CliArguments::connectionPasswordFile()});
 
     exitCode = 2;
     // An empty message: the reason was printed already.

@@ -70,7 +70,8 @@ std::optional<Arguments> parse(const QStringList &arguments, bool withMode, cons
         QStringLiteral("BİÇİM"), QStringLiteral("metin"));
     const QCommandLineOption user = CliArguments::connectionUser();
     const QCommandLineOption password = CliArguments::connectionPassword();
-    parser.addOptions({company, date, format, user, password});
+    parser.addOptions(
+        {company, date, format, user, password, CliArguments::connectionPasswordFile()});
     if (withMode)
         parser.addOption(mainOnly);
 

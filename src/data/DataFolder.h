@@ -5,6 +5,9 @@
 #include <QString>
 
 struct ConnectionSettings;
+namespace fb {
+class Connection;
+}
 
 // The data folder: the registry FIRMA.FDB, the template Bos_Data/DATA.FDB and one database per
 // company, named by the company's file stem with the extension .FDB. The path may carry a
@@ -31,6 +34,20 @@ public:
     // throws fb::Error with the file's own error text when the copy fails.
     QString copyTemplate(const QDateTime &moment) const;
 
+    // Adding a company in three steps, so that a killed program leaves no company row without
+    // its database and no database without its row. prepareCompany() makes the database: in a
+    // local folder a copy of the template under a pending name (<stem>.FDB.yeni-<process id>),
+    // invisible as a company; on a server the company script run through the server under its
+    // final name. Then the caller stores and commits the row with the returned stem, and calls
+    // finishCompany(), which gives the pending copy its name; when storing fails,
+    // abandonCompany() removes what was made. A program killed between the commit and the
+    // rename leaves a registered stem whose database is still pending: companyDatabase() of a
+    // registered stem finishes the rename. A pending copy of a dead process whose stem no row
+    // holds is removed by the next prepareCompany().
+    QString prepareCompany(const QDateTime &moment, const ConnectionSettings &connection) const;
+    void finishCompany(const QString &stem) const;
+    void abandonCompany(const QString &stem, const ConnectionSettings &connection) const;
+
     struct Company
     {
         qint64 id = 0;
@@ -48,12 +65,24 @@ public:
         QString userName;
         QString password;
     };
-    // Makes a new local data folder: the registry, the template, a first company whose database
-    // is a copy of the template, and an administrator holding every right. Refuses a folder that
-    // already holds a registry or a template; on failure removes what it created.
+    // Makes a new data folder: the registry, the template, a first company whose database is a
+    // copy of the template, and an administrator holding every right. Refuses a folder that
+    // already holds a registry or a template; on failure removes what it created. A local
+    // folder is built in a hidden folder beside it (.<name>.yeni-<process id>) and moved into
+    // place at the end, so a killed run leaves nothing in the way of the next, which removes
+    // such folders of dead processes. On a server (host:path) the databases are made through
+    // the server, the registry last, and a failure drops what was made.
     static void create(const QString &path, const FirstCompany &company,
                        const ConnectionSettings &connection);
 
 private:
+    QString pendingCompanyFile(const QString &stem) const;
+    // Finishes or removes the pending copies of processes that no longer run.
+    void settlePendingCompanies(const ConnectionSettings &connection) const;
+    static void createOnServer(const DataFolder &folder, const FirstCompany &company,
+                               const ConnectionSettings &connection);
+    static void fillRegistry(fb::Connection &registry, const QString &stem,
+                             const FirstCompany &company);
+
     QString m_path;
 };

@@ -7,8 +7,12 @@
 #include "data/fb/Statement.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QLocale>
+#include <QThread>
 #include <cmath>
+#include <csignal>
+#include <ibase.h>
 #include <map>
 #include <random>
 #include <vector>
@@ -16,6 +20,14 @@
 namespace {
 
 namespace M = MovementType;
+
+constexpr qint64 chunkRows = 20000;
+
+bool isLockConflict(const fb::Error &error)
+{
+    return error.gdsCode() == isc_lock_conflict || error.gdsCode() == isc_update_conflict ||
+           error.gdsCode() == isc_deadlock;
+}
 
 const QStringList categories{
     QStringLiteral("AKARYAKIT"), QStringLiteral("MARKET"),     QStringLiteral("RESTORAN"),
@@ -120,11 +132,18 @@ public:
                   "EKLEME_TARIH) VALUES (GEN_ID(GEN_KREDI_KART_ODEME_ID, 1), :KART_ID, "
                   ":ASIL_KART_ID, :TARIH, :TIP, :ACIKLAMA, :TUTAR, :KART_ADI, :KART_NO, :SAHIP, "
                   ":PERSONEL, :BANKA, :EKLEYEN, :ZAMAN)"))
+        , m_raise(connection,
+                  QStringLiteral("UPDATE TAKSIT_ID SET TAKSIT_NO = COALESCE(TAKSIT_NO, 1) + 1 "
+                                 "ORDER BY ID ROWS 1 RETURNING TAKSIT_NO"))
     {}
 
     DemoData::Summary run(const DemoData::Progress &progress)
     {
         m_progress = progress;
+        // The guard and the data share one transaction. The counter row is locked first: a
+        // second run at the same time fails on that lock (the transaction does not wait) before
+        // it has written anything, and a run after a committed chunk sees its cards.
+        lockCounter();
         if (m_connection.selectValue(QStringLiteral("SELECT COUNT(*) FROM KREDI_KARTI")).toInt() >
             0)
             throw fb::Error(QStringLiteral("Bu firmada zaten kart var; örnek veri yalnız boş bir "
@@ -188,11 +207,51 @@ private:
                                   {QStringLiteral("HESAP"), QString::fromUtf8(bank.account)}});
             m_bankIds.push_back(id);
         }
-        m_planNumber =
-            m_connection.selectValue(QStringLiteral("SELECT MAX(TAKSIT_NO) FROM TAKSIT_ID"))
-                .toLongLong();
-        if (m_planNumber < 1)
-            m_planNumber = 1;
+    }
+
+    // Locks the instalment counter's row by raising nothing, creating the row where a company
+    // lacks it. Another run holding it, or a plan being written in the program, is a refusal.
+    void lockCounter()
+    {
+        try {
+            if (m_connection.execute(QStringLiteral("UPDATE TAKSIT_ID SET TAKSIT_NO = "
+                                                    "COALESCE(TAKSIT_NO, 1) ORDER BY ID ROWS 1")) ==
+                0)
+                m_connection.execute(
+                    QStringLiteral("INSERT INTO TAKSIT_ID (ID, TAKSIT_NO) VALUES "
+                                   "(GEN_ID(GEN_TAKSIT_ID_ID, 1), (SELECT COALESCE(MAX(TAKSIT_ID), "
+                                   "0) + 1 FROM KREDI_KART_HARCAMA WHERE TAKSIT_ID > 0))"));
+        } catch (const fb::Error &error) {
+            if (!isLockConflict(error))
+                throw;
+            fb::Error busy(error.text(), error.sqlCode(), error.gdsCode());
+            busy.explain(QStringLiteral("Firmaya şu anda başka bir yerden yazılıyor (örnek veri ya "
+                                        "da taksit); o iş bittikten sonra yeniden deneyin."));
+            throw busy;
+        }
+    }
+
+    // Raises the counter inside the plan's own transaction, as the program's plan writing does,
+    // and returns the number before the raise: the counter is never behind a stored plan.
+    qint64 takePlanNumber()
+    {
+        // Between chunks the program may be writing a plan, holding the counter for a moment.
+        const QDeadlineTimer deadline(10000);
+        for (;;) {
+            try {
+                m_raise.execute();
+                break;
+            } catch (const fb::Error &error) {
+                if (!isLockConflict(error) || deadline.hasExpired())
+                    throw;
+                QThread::msleep(20);
+            }
+        }
+        if (!m_raise.next() || m_raise.isNull(0))
+            throw fb::Error(QStringLiteral("Taksit sayacı okunamadı."));
+        const qint64 next = m_raise.value(0).toLongLong();
+        m_raise.close();
+        return next - 1;
     }
 
     Card addCard(const QString &description, const QString &bank, const QString &type,
@@ -237,7 +296,8 @@ private:
         QVariant staffId;
     };
 
-    void spending(const Card &card, const SpendingRow &row)
+    // `whole`: the row is a unit of its own; a plan's lines are one unit together.
+    void spending(const Card &card, const SpendingRow &row, bool whole = true)
     {
         m_spending.setParameter(QStringLiteral("KART_ID"), card.id);
         m_spending.setParameter(QStringLiteral("ASIL_KART_ID"), card.mainId);
@@ -277,7 +337,8 @@ private:
         else
             m_pending.push_back({row.valueDate, card.mainId, value});
         ++m_summary.spendings;
-        tick();
+        if (whole)
+            unitDone(1);
     }
 
     void payment(const Card &card, const QDate &date, int kind, double value)
@@ -312,13 +373,13 @@ private:
         m_payment.execute();
         m_debt[card.mainId] -= value;
         ++m_summary.payments;
-        tick();
+        unitDone(1);
     }
 
     // One instalment plan: n rows sharing a plan number, due monthly on the card's due day.
     void plan(const Card &card, const QDate &date, double total, int count, bool cancellation)
     {
-        const qint64 number = m_planNumber++;
+        const qint64 number = takePlanNumber();
         const double part = std::round(total / count * 100.0) / 100.0;
         const double rest = total - part * count;
         const int category = between(0, int(categories.size()) - 1);
@@ -344,8 +405,9 @@ private:
                             .arg(k);
             row.plan = number;
             row.staffId = chance(70) ? QVariant(pick(m_staffIds)) : QVariant(0);
-            spending(card, row);
+            spending(card, row, false);
         }
+        unitDone(count);
     }
 
     void demonstration()
@@ -388,7 +450,6 @@ private:
                                {},
                                {},
                                {}});
-        storePlanNumber();
     }
 
     void demonstrationMonth(const Card &card, int index, bool active, const QDate &month)
@@ -547,21 +608,21 @@ private:
                 ++written;
             }
         }
-        storePlanNumber();
     }
 
-    void storePlanNumber()
+    // Chunks keep the transaction small on a million rows. They end only between whole units
+    // (a spending, a payment, a whole plan with its number), so whatever a killed run leaves
+    // committed is consistent: every plan whole and the counter past its number. The next
+    // chunk locks the counter again before it writes.
+    void unitDone(int rows)
     {
-        m_connection.execute(QStringLiteral("UPDATE TAKSIT_ID SET TAKSIT_NO = :NO"),
-                             {{QStringLiteral("NO"), m_planNumber}});
-    }
-
-    void tick()
-    {
-        ++m_done;
-        // Chunks keep the transaction small on a million rows.
-        if (m_done % 20000 == 0) {
+        m_done += rows;
+        if (m_done - m_committed >= chunkRows) {
             m_connection.commitRetaining();
+            m_committed = m_done;
+            // The tests of a killed run stop it here, after its first committed chunk.
+            if (qgetenv("PELVORA_TEST_KILL_AT") == "demo-chunk")
+                ::raise(SIGKILL);
             if (m_progress)
                 m_progress(m_done, m_total);
         }
@@ -575,7 +636,7 @@ private:
     fb::Statement m_payment;
     std::vector<qint64> m_staffIds;
     std::vector<qint64> m_bankIds;
-    qint64 m_planNumber = 1;
+    fb::Statement m_raise;
     // What each account (main card) owes so far, for payments of a believable size.
     struct Pending
     {
@@ -587,6 +648,7 @@ private:
     std::vector<Pending> m_pending;
     QDate m_cursor; // the date the generator is writing at
     qint64 m_done = 0;
+    qint64 m_committed = 0;
     qint64 m_total = 0;
     DemoData::Summary m_summary;
     DemoData::Progress m_progress;

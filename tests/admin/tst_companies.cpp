@@ -211,6 +211,9 @@ void TestCompanies::aTakenStemIsNeverReplaced()
         QCOMPARE(contents(it.key()), it.value());
     const QString stem = storedCompanies().last().stem;
     QVERIFY2(stem.size() > 13 && stem.at(13) == u'_', qPrintable(stem));
+    // The copy was made under a pending name and named once the row was committed.
+    QVERIFY(QFileInfo::exists(dataPath() + "/" + stem + ".FDB"));
+    QCOMPARE(QDir(dataPath()).entryList({"*.yeni-*"}, QDir::Files), QStringList());
     QCOMPARE(contents(DataFolder(dataPath()).companyDatabase(stem)),
              contents(DataFolder(dataPath()).templateDatabase()));
 }

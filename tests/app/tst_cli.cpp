@@ -13,6 +13,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QUuid>
+#include <memory>
+#include <vector>
 
 // pelvora-cli as a user runs it: a new data folder, demonstration and benchmark data.
 class TestCli : public QObject
@@ -35,6 +38,13 @@ private slots:
     void helpAndUsage();
     void initRefusesALoginThatCannotBeTyped_data();
     void initRefusesALoginThatCannotBeTyped();
+    void concurrentDemosWriteOnce();
+    void killedDemoLeavesWholePlans();
+    void killedInitLeavesNothingInTheWay_data();
+    void killedInitLeavesNothingInTheWay();
+    void passwordsFromAFileOrTheEnvironment_data();
+    void passwordsFromAFileOrTheEnvironment();
+    void serverFolderWorksWithItsAddress();
 
 private:
     struct Run
@@ -43,14 +53,19 @@ private:
         QString out;
         QString err;
     };
-    static Run cli(const QStringList &arguments);
+    static Run
+    cli(const QStringList &arguments,
+        const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+    // Whole plans and a counter past every plan number, in the first company of the folder.
+    static void verifyPlans(const QString &folder);
     static void init(const QString &folder);
     static qint64 count(fb::Connection &db, const QString &sql);
 };
 
-TestCli::Run TestCli::cli(const QStringList &arguments)
+TestCli::Run TestCli::cli(const QStringList &arguments, const QProcessEnvironment &environment)
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.setStandardInputFile(QProcess::nullDevice());
     process.start(QCoreApplication::applicationDirPath() + "/pelvora-cli", arguments);
     if (!process.waitForFinished(300000))
@@ -367,6 +382,196 @@ void TestCli::initRefusesALoginThatCannotBeTyped()
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     QVERIFY2(!QFileInfo::exists(path), "init made the folder before refusing");
+}
+
+void TestCli::verifyPlans(const QString &folder)
+{
+    const DataFolder data(folder);
+    fb::Connection db;
+    db.open(TestDatabases::parameters(
+        data.companyDatabase(data.companies(ConnectionSettings::defaults()).first().stem)));
+    // Each plan is on one card, its lines numbered 1..n without a gap.
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM (SELECT TAKSIT_ID FROM KREDI_KART_HARCAMA "
+                       "WHERE TAKSIT_ID > 0 GROUP BY TAKSIT_ID HAVING COUNT(DISTINCT KART_ID) > 1 "
+                       "OR COUNT(*) NOT IN (2, 3, 4, 6, 9, 12))"),
+             0);
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM TAKSIT_ID"), 1);
+    QVERIFY(count(db, "SELECT TAKSIT_NO FROM TAKSIT_ID") >
+            count(db, "SELECT COALESCE(MAX(TAKSIT_ID), 0) FROM KREDI_KART_HARCAMA"));
+}
+
+// Four runs at once on one empty company: one fills it, the others are refused at once with
+// a Turkish sentence, and the counter stays ahead of every plan.
+void TestCli::concurrentDemosWriteOnce()
+{
+    TestFolder folder;
+    const QString path = folder.file("veri");
+    init(path);
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int i = 0; i < 4; ++i) {
+        runs.push_back(std::make_unique<QProcess>());
+        runs.back()->start(QCoreApplication::applicationDirPath() + "/pelvora-cli",
+                           {"demo", path, "--tohum", QString::number(i + 1)});
+    }
+    int filled = 0;
+    for (auto &run : runs) {
+        QVERIFY(run->waitForFinished(120000));
+        const QString err = QString::fromUtf8(run->readAllStandardError());
+        if (run->exitCode() == 0) {
+            ++filled;
+            continue;
+        }
+        QCOMPARE(run->exitCode(), 1);
+        QVERIFY2(err.contains("başka bir yerden yazılıyor") || err.contains("zaten kart var"),
+                 qPrintable(err));
+    }
+    QCOMPARE(filled, 1);
+    verifyPlans(path);
+    const DataFolder data(path);
+    fb::Connection db;
+    db.open(TestDatabases::parameters(
+        data.companyDatabase(data.companies(ConnectionSettings::defaults()).first().stem)));
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM KREDI_KARTI"), 9);
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM BANKA"), 5);
+}
+
+// Killed right after its first committed chunk, a large run leaves whole plans and a counter
+// past them; a second run is refused, as the company is no longer empty, and changes nothing.
+void TestCli::killedDemoLeavesWholePlans()
+{
+    TestFolder folder;
+    const QString path = folder.file("veri");
+    init(path);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PELVORA_TEST_KILL_AT", "demo-chunk");
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QCoreApplication::applicationDirPath() + "/pelvora-cli",
+                  {"demo", path, "--hareket", "30000", "--kart", "8"});
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    verifyPlans(path);
+
+    const Run again = cli({"demo", path});
+    QCOMPARE(again.exitCode, 1);
+    QVERIFY2(again.err.contains("zaten kart var"), qPrintable(again.err));
+    verifyPlans(path);
+}
+
+void TestCli::killedInitLeavesNothingInTheWay_data()
+{
+    QTest::addColumn<QString>("point");
+    QTest::addColumn<bool>("existingFolder");
+    QTest::newRow("after the template") << "init-template" << false;
+    QTest::newRow("after the copy") << "init-copy" << false;
+    QTest::newRow("filled, not moved") << "init-filled" << false;
+    QTest::newRow("into a folder with other files") << "init-filled" << true;
+}
+
+// A killed init leaves neither a half data folder nor anything that stops the next init.
+void TestCli::killedInitLeavesNothingInTheWay()
+{
+    QFETCH(QString, point);
+    QFETCH(bool, existingFolder);
+    TestFolder folder;
+    const QString path = folder.file("veri");
+    if (existingFolder) {
+        QVERIFY(QDir().mkpath(path));
+        QFile note(path + "/not.txt");
+        QVERIFY(note.open(QIODevice::WriteOnly));
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PELVORA_TEST_KILL_AT", point);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QCoreApplication::applicationDirPath() + "/pelvora-cli",
+                  {"init", path, "--firma", "A", "--kullanici", "ADMIN", "--sifre", "s"});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    QVERIFY(!QFileInfo::exists(DataFolder(path).registryDatabase()));
+    QVERIFY(!QFileInfo::exists(DataFolder(path).templateDatabase()));
+
+    init(path);
+    QCOMPARE(DataFolder(path).companies(ConnectionSettings::defaults()).size(), 1);
+    // The dead run's building folder is gone; only the data folder stands.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"veri"});
+    QCOMPARE(QFileInfo::exists(path + "/not.txt"), existingFolder);
+}
+
+void TestCli::passwordsFromAFileOrTheEnvironment_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::newRow("file") << "file";
+    QTest::newRow("environment") << "environment";
+}
+
+// The administrator's password from a file or the environment, never on the command line.
+void TestCli::passwordsFromAFileOrTheEnvironment()
+{
+    QFETCH(QString, source);
+    TestFolder folder;
+    const QString path = folder.file("veri");
+    QStringList arguments{"init", path, "--firma", "A", "--kullanici", "ADMIN"};
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (source == "file") {
+        QFile file(folder.file("sifre.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("gizli söz\n");
+        file.close();
+        arguments << "--sifre-dosyasi" << file.fileName() << "--baglanti-sifre-dosyasi"
+                  << file.fileName();
+    } else {
+        environment.insert("PELVORA_SIFRE", "gizli söz");
+        environment.insert("PELVORA_BAGLANTI_SIFRE", "bağlantı");
+    }
+    const Run run = cli(arguments, environment);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY(!run.out.contains("Üretilen şifre"));
+    fb::Connection registry;
+    registry.open(TestDatabases::parameters(DataFolder(path).registryDatabase()));
+    QVERIFY(PasswordHash::verify(registry.selectValue("SELECT SIFRE FROM KULLANICI").toString(),
+                                 "gizli söz"));
+
+    const Run missing = cli({"kartlar", path, "--baglanti-sifre-dosyasi", folder.file("yok")});
+    QCOMPARE(missing.exitCode, 1);
+    QVERIFY2(missing.err.contains("Şifre dosyası okunamadı"), qPrintable(missing.err));
+    const Run help = cli({"--help"});
+    QVERIFY(help.out.contains("PELVORA_BAGLANTI_SIFRE") && help.out.contains("--sifre-dosyasi"));
+}
+
+// init, demo and kartlar on a folder of the private server, named as the program names it
+// (host/port:path; the private server has its own port, so host:path is left to the address
+// table of tst_connection).
+void TestCli::serverFolderWorksWithItsAddress()
+{
+    const QString host = qEnvironmentVariable("PELVORA_TEST_FB_HOST");
+    const QString data = qEnvironmentVariable("PELVORA_TEST_FB_DATA");
+    if (host.isEmpty() || data.isEmpty())
+        QSKIP("No Firebird test server (PELVORA_TEST_FB_HOST, PELVORA_TEST_FB_DATA).");
+    const QString remote = data + "/cli-" + QUuid::createUuid().toString(QUuid::Id128);
+    QVERIFY(QDir().mkpath(remote + "/Bos_Data"));
+    const QString address = host + ":" + remote;
+    const QStringList connection{
+        "--baglanti-kullanici", qEnvironmentVariable("PELVORA_TEST_FB_USER", "SYSDBA"),
+        "--baglanti-sifre", qEnvironmentVariable("PELVORA_TEST_FB_PASSWORD")};
+    const Run made =
+        cli(QStringList{"init", address, "--firma", "S", "--kullanici", "ADMIN", "--sifre", "s"} +
+            connection);
+    QVERIFY2(made.exitCode == 0, qPrintable(made.err));
+    QVERIFY(made.out.contains(address));
+    QVERIFY(QFileInfo::exists(remote + "/FIRMA.FDB"));
+    const Run again =
+        cli(QStringList{"init", address, "--firma", "S", "--kullanici", "ADMIN", "--sifre", "s"} +
+            connection);
+    QCOMPARE(again.exitCode, 1);
+    QVERIFY2(again.err.contains("üzerine yazılmaz"), qPrintable(again.err));
+    const Run demo = cli(QStringList{"demo", address} + connection);
+    QVERIFY2(demo.exitCode == 0, qPrintable(demo.err));
+    const Run totals = cli(QStringList{"kartlar", address} + connection);
+    QVERIFY2(totals.exitCode == 0 && totals.out.contains("ŞİRKET ANA KART"),
+             qPrintable(totals.err));
+    QVERIFY(QDir(remote).removeRecursively());
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -1,13 +1,18 @@
 #include "data/fb/Connection.h"
+#include "data/fb/DatabaseAddress.h"
 #include "data/fb/Error.h"
 #include "data/fb/Runtime.h"
 #include "data/fb/Statement.h"
 #include "support/TestDatabases.h"
 #include "support/TestFolder.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 #include <ibase.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using fb::Connection;
 using fb::Statement;
@@ -37,6 +42,14 @@ private slots:
     void commitRetainingKeepsAnOpenCursorReadable();
     void generatorValueIsNotReusedAfterRollback();
     void closingCommitsPendingWork();
+    void aConnectionDestroyedByAFailureRollsBack();
+    void engineCodesBecomeTurkishSentences_data();
+    void engineCodesBecomeTurkishSentences();
+    void openingFailuresAreExplained_data();
+    void openingFailuresAreExplained();
+    void newDatabaseFollowsTheUmask();
+    void addressesTellLocalFromServer_data();
+    void addressesTellLocalFromServer();
     void turkishCollationOrderAndCaseSensitiveEquality();
 
 private:
@@ -292,6 +305,196 @@ void TestConnection::closingCommitsPendingWork()
     Connection reopened;
     reopened.open(m_parameters);
     QCOMPARE(reopened.selectValue("SELECT V FROM T WHERE ID = 7"), QVariant(QString("kapanış")));
+}
+
+// A connection the stack unwinds past keeps nothing of the failed work; a normal end commits.
+void TestConnection::aConnectionDestroyedByAFailureRollsBack()
+{
+    m_connection->close();
+    try {
+        Connection writer;
+        writer.open(m_parameters);
+        writer.execute("INSERT INTO T (ID, V) VALUES (8, 'yarım')");
+        writer.execute("INSERT INTO T (ID, V) VALUES (8, 'çakışan anahtar')");
+        QFAIL("the second insert did not fail");
+    } catch (const fb::Error &) {
+    }
+    {
+        Connection writer;
+        writer.open(m_parameters);
+        writer.execute("INSERT INTO T (ID, V) VALUES (9, 'tam')");
+    }
+    Connection reader;
+    reader.open(m_parameters);
+    QCOMPARE(reader.selectValue("SELECT COUNT(*) FROM T WHERE ID = 8").toInt(), 0);
+    QCOMPARE(reader.selectValue("SELECT V FROM T WHERE ID = 9"), QVariant(QString("tam")));
+}
+
+// The one table of engine codes: each failure the user can act on has its sentence, naming
+// what failed and what to check; the engine's own text stays as the detail.
+void TestConnection::engineCodesBecomeTurkishSentences_data()
+{
+    QTest::addColumn<QList<qlonglong>>("codes");
+    QTest::addColumn<int>("osError");
+    QTest::addColumn<QString>("sentence");
+    QTest::addColumn<bool>("lost");
+    QTest::newRow("lost server") << QList<qlonglong>{isc_net_read_err} << 0
+                                 << "Veri tabanı sunucusuyla bağlantı koptu" << true;
+    QTest::newRow("lost while writing") << QList<qlonglong>{isc_net_write_err} << 0
+                                        << "Veri tabanı sunucusuyla bağlantı koptu" << true;
+    QTest::newRow("lost under another code")
+        << QList<qlonglong>{isc_io_error, isc_net_read_err} << 0
+        << "Veri tabanı sunucusuyla bağlantı koptu" << true;
+    QTest::newRow("no server") << QList<qlonglong>{isc_network_error, isc_net_connect_err} << 111
+                               << "Veri tabanı sunucusuna bağlanılamadı" << false;
+    QTest::newRow("wrong user") << QList<qlonglong>{isc_login} << 0
+                                << "Veri tabanı bağlantı kullanıcısı ya da şifresi" << false;
+    QTest::newRow("no rights") << QList<qlonglong>{isc_no_priv} << 0 << "bu işleme yetkisi yok"
+                               << false;
+    QTest::newRow("read-only folder") << QList<qlonglong>{isc_io_error, isc_io_create_err} << 13
+                                      << "salt okunur ya da izin yok" << false;
+    QTest::newRow("read-only database")
+        << QList<qlonglong>{isc_read_only_database} << 0 << "salt okunur ya da izin yok" << false;
+    QTest::newRow("missing file") << QList<qlonglong>{isc_io_error, isc_io_open_err} << 2
+                                  << "Veri tabanı dosyası bulunamadı" << false;
+    QTest::newRow("disk") << QList<qlonglong>{isc_io_error, isc_io_write_err} << 28
+                          << "diskte yer kaldığını" << false;
+    QTest::newRow("not a database")
+        << QList<qlonglong>{isc_bad_db_format} << 0 << "Dosya bir veri tabanı değil" << false;
+    QTest::newRow("conflict") << QList<qlonglong>{isc_update_conflict} << 0
+                              << "Kayıt şu anda başka bir kullanıcı" << false;
+    QTest::newRow("nothing to say") << QList<qlonglong>{isc_dsql_error} << 0 << QString() << false;
+}
+
+void TestConnection::engineCodesBecomeTurkishSentences()
+{
+    QFETCH(QList<qlonglong>, codes);
+    QFETCH(int, osError);
+    QFETCH(QString, sentence);
+    QFETCH(bool, lost);
+    const fb::Error error("engine text", -902, std::vector<long>(codes.begin(), codes.end()),
+                          osError);
+    if (sentence.isEmpty()) {
+        QCOMPARE(error.displayText(), QString("engine text"));
+        return;
+    }
+    QVERIFY2(error.displayText().contains(sentence), qPrintable(error.displayText()));
+    QVERIFY2(error.displayText().contains("denetleyin") || error.displayText().contains("deneyin"),
+             qPrintable(error.displayText()));
+    QCOMPARE(error.detail(), QString("engine text"));
+    QCOMPARE(error.connectionLost(), lost);
+}
+
+// The same sentences from the engine itself: the codes of real failures reach the table.
+void TestConnection::openingFailuresAreExplained_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("missing") << "missing"
+                             << "Veri tabanı dosyası bulunamadı";
+    QTest::newRow("not a database") << "garbage"
+                                    << "Dosya bir veri tabanı değil";
+    QTest::newRow("read-only folder") << "readonly"
+                                      << "salt okunur ya da izin yok";
+}
+
+void TestConnection::openingFailuresAreExplained()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, sentence);
+    if (kind == "readonly" && ::geteuid() == 0)
+        QSKIP("root writes into a read-only folder");
+    const QString folder = m_folder->file("klasor");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + "/dosya.fdb";
+    if (kind == "garbage") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(65536, 'x'));
+    }
+    if (kind == "readonly")
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    try {
+        Connection connection;
+        if (kind == "readonly")
+            connection.create(TestDatabases::parameters(path));
+        else
+            connection.open(TestDatabases::parameters(path));
+        QFAIL("the database opened");
+    } catch (const fb::Error &error) {
+        QVERIFY2(error.displayText().contains(sentence),
+                 qPrintable(error.displayText() + "\n" + error.text()));
+        QVERIFY(error.detail().contains("dosya.fdb"));
+    }
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void TestConnection::newDatabaseFollowsTheUmask()
+{
+    const mode_t saved = ::umask(0027);
+    Connection connection;
+    const QString path = m_folder->file("maske.fdb");
+    connection.create(TestDatabases::parameters(path));
+    ::umask(saved);
+    struct stat info
+    {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, mode_t(0640));
+}
+
+void TestConnection::addressesTellLocalFromServer_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("absolute") << "/srv/veri"
+                              << ""
+                              << ""
+                              << "/srv/veri";
+    QTest::newRow("relative") << "veri/DATA"
+                              << ""
+                              << ""
+                              << "veri/DATA";
+    QTest::newRow("colon in a local name") << "./a:b"
+                                           << ""
+                                           << ""
+                                           << "./a:b";
+    QTest::newRow("windows drive") << "C:/Veri"
+                                   << ""
+                                   << ""
+                                   << "C:/Veri";
+    QTest::newRow("host") << "sunucu:/srv/veri"
+                          << "sunucu"
+                          << ""
+                          << "/srv/veri";
+    QTest::newRow("host and port") << "127.0.0.1/3050:/srv/veri"
+                                   << "127.0.0.1"
+                                   << "3050"
+                                   << "/srv/veri";
+    QTest::newRow("host and service") << "sunucu/gds_db:C:/Veri"
+                                      << "sunucu"
+                                      << "gds_db"
+                                      << "C:/Veri";
+    QTest::newRow("ipv6") << "[::1]/3050:/srv/veri"
+                          << "[::1]"
+                          << "3050"
+                          << "/srv/veri";
+}
+
+void TestConnection::addressesTellLocalFromServer()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, host);
+    QFETCH(QString, port);
+    QFETCH(QString, path);
+    const fb::DatabaseAddress parsed = fb::DatabaseAddress::parse(address);
+    QCOMPARE(parsed.host, host);
+    QCOMPARE(parsed.port, port);
+    QCOMPARE(parsed.path, path);
+    QCOMPARE(parsed.isLocal(), host.isEmpty());
+    QCOMPARE(parsed.serverPrefix() + parsed.path, address);
 }
 
 void TestConnection::turkishCollationOrderAndCaseSensitiveEquality()

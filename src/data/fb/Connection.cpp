@@ -1,13 +1,17 @@
 #include "Connection.h"
 
+#include "DatabaseAddress.h"
 #include "FbApi.h"
 #include "SqlText.h"
 #include "Statement.h"
 
+#include <QFile>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <algorithm>
+#include <exception>
 #include <map>
+#include <sys/stat.h>
 #include <vector>
 
 namespace fb {
@@ -24,6 +28,9 @@ struct Connection::Private
     // The generator reads prepared so far, by statement text: a list that begins many rows
     // (an import) draws a key per row and should not prepare a statement for each.
     std::map<QString, std::unique_ptr<Statement>> generators;
+    // Exceptions in flight when the connection was made: more at its end means it is being
+    // destroyed by an unwinding failure.
+    int exceptionsAtStart = std::uncaught_exceptions();
 };
 
 namespace {
@@ -45,6 +52,27 @@ std::vector<unsigned char> transactionParameters()
     return result;
 }
 
+// The engine creates a database file with fixed permissions; a local file gets what the user's
+// umask gives any new file (read from /proc, as umask() cannot be read without changing it).
+void followUmask(const QString &database)
+{
+    const DatabaseAddress address = DatabaseAddress::parse(database);
+    if (!address.isLocal())
+        return;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (!line.startsWith("Umask:"))
+            continue;
+        bool ok = false;
+        const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+        if (ok)
+            ::chmod(QFile::encodeName(address.path).constData(), mode_t(0666 & ~mask));
+        return;
+    }
+}
+
 } // namespace
 
 Connection::Connection()
@@ -53,6 +81,10 @@ Connection::Connection()
 
 Connection::~Connection()
 {
+    // Work pending when a failure unwinds past the connection belongs to that failure: rolled
+    // back, never committed half-done.
+    if (std::uncaught_exceptions() > d->exceptionsAtStart)
+        forceClose();
     try {
         close();
     } catch (const Error &error) {
@@ -106,6 +138,24 @@ void Connection::attach(const ConnectionParameters &parameters, bool createDatab
         d->attachment = provider->attachDatabase(
             &status, path.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
     d->database = parameters.database;
+    if (createDatabase)
+        followUmask(parameters.database);
+}
+
+void Connection::drop()
+{
+    if (!d->attachment)
+        return;
+    for (Statement *statement : d->statements)
+        statement->releaseHandles();
+    Status status;
+    if (d->transaction) {
+        d->transaction->rollback(&status);
+        d->transaction = nullptr;
+    }
+    d->attachment->dropDatabase(&status);
+    d->attachment = nullptr;
+    d->generators.clear();
 }
 
 void Connection::close()

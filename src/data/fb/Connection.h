@@ -24,7 +24,8 @@ struct ConnectionParameters
 
 // One attachment to a Firebird database with its one transaction (write, nowait,
 // read_committed, rec_version), shared by every statement on the connection. The transaction
-// starts when first needed. Closing the connection commits pending work.
+// starts when first needed. Closing the connection commits pending work; a connection destroyed
+// while an exception unwinds the stack rolls it back, so that a failed write keeps nothing.
 class Connection
 {
 public:
@@ -34,10 +35,13 @@ public:
     Connection &operator=(const Connection &) = delete;
 
     void open(const ConnectionParameters &parameters);
-    // Creates a new UTF8 database of SQL dialect 3 and stays attached to it.
+    // Creates a new UTF8 database of SQL dialect 3 and stays attached to it. A local file gets the
+    // permissions the user's umask gives a new file, not the engine's fixed ones.
     void create(const ConnectionParameters &parameters);
     // Commits pending work and detaches; statements of the connection become unusable.
     void close();
+    // Deletes the database the connection is attached to and detaches (undoing a creation).
+    void drop();
     // Rolls back and detaches whatever happens, for when close() failed (a lost server).
     void forceClose();
     bool isOpen() const;

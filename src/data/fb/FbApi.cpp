@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <ibase.h>
+#include <vector>
 
 namespace fb::detail {
 
@@ -27,8 +28,20 @@ Error errorFromStatus(Firebird::IStatus *status)
     const intptr_t *errors = status->getErrors();
     // isc_sqlcode reads the legacy status vector, which has the same layout on this platform.
     const int sqlCode = int(isc_sqlcode(reinterpret_cast<const ISC_STATUS *>(errors)));
-    const long gdsCode = (errors[0] == isc_arg_gds) ? long(errors[1]) : 0;
-    return Error(text, sqlCode, gdsCode);
+    // Every ISC code and the operating system's error number, in the vector's argument pairs.
+    std::vector<long> gdsCodes;
+    int osError = 0;
+    for (const intptr_t *p = errors; *p != isc_arg_end;) {
+        const intptr_t kind = *p++;
+        if (kind == isc_arg_gds)
+            gdsCodes.push_back(long(*p));
+        else if (kind == isc_arg_unix && osError == 0)
+            osError = int(*p);
+        else if (kind == isc_arg_cstring)
+            ++p; // a length and a pointer
+        ++p;
+    }
+    return Error(text, sqlCode, gdsCodes, osError);
 }
 
 Status::Status()
