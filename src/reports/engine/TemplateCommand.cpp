@@ -200,10 +200,12 @@ int runTemplateCommand(const QStringList &arguments, QTextStream &out, QTextStre
 
     try {
         report.load(templateFile);
-        const PreparedReport prepared = report.prepare();
-        const QStringList files = exportReport(prepared, outputFile, *format);
+        // Pages kept compactly, so a report of thousands of pages fits in memory.
+        Preparation preparation(report);
+        preparation.finish();
+        const QStringList files = exportReport(preparation.pages(), outputFile, *format);
         out << QStringLiteral("%1 sayfa yazıldı: %2\n")
-                   .arg(prepared.pages.size())
+                   .arg(preparation.pages().pageCount())
                    .arg(files.join(QStringLiteral(", ")));
     } catch (const ReportError &error) {
         err << error.message() << '\n';
