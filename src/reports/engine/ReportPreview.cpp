@@ -1,43 +1,28 @@
-#include "ReportPreview.h"
-
 #include "Export.h"
 #include "OutlineModel.h"
-#include "PagePainter.h"
 #include "PageSetupDialog.h"
+#include "PreviewFindBar.h"
 #include "PreviewPageView.h"
 #include "Report.h"
+#include "ReportPreview_p.h"
 #include "ui/Messages.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QClipboard>
 #include <QDateTime>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMetaMethod>
-#include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QProgressDialog>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
-#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <cmath>
 #include <exception>
 
 namespace Reports {
@@ -58,92 +43,6 @@ QString withShortcut(const QString &text, const QKeySequence &shortcut)
 }
 
 } // namespace
-
-class ReportPreview::Private
-{
-public:
-    ReportPreview *q = nullptr;
-    Report *report = nullptr;
-    std::unique_ptr<Preparation> preparation; // while and after preparing
-    PageStore opened;                         // pages given or opened from a file
-    const PageStore *store = &opened;
-    std::exception_ptr failure;
-    QTimer stepTimer;
-
-    int page = 0;
-    double zoom = 1;
-    std::shared_ptr<const PreparedPage> shown;
-    int shownIndex = -1;
-
-    QString findText;
-    Qt::CaseSensitivity findCase = Qt::CaseInsensitive;
-    SearchHit match;
-
-    ExportFormat quickFormat = ExportFormat::Pdf;
-    QString lastFolder;
-    QDateTime editedFileTime;
-
-    QToolBar *toolbar = nullptr;
-    QScrollArea *scroll = nullptr;
-    PreviewPageView *view = nullptr;
-    QLabel *pageLabel = nullptr;
-    QSpinBox *pageBox = nullptr;
-    QLabel *statusLabel = nullptr;
-    QWidget *findBar = nullptr;
-    QLineEdit *findBox = nullptr;
-    QCheckBox *findCaseBox = nullptr;
-    QLabel *findLabel = nullptr;
-    QSplitter *splitter = nullptr;
-    QTreeView *outlineView = nullptr;
-    OutlineModel *outline = nullptr;
-    QAction *outlineAction = nullptr;
-    QAction *pageSetupAction = nullptr;
-    QAction *editAction = nullptr;
-    QAction *quickExportAction = nullptr;
-    QAction *fullScreenAction = nullptr;
-    bool outlineShownOnce = false;
-
-    void build();
-    QAction *addAction(QWidget *owner, const QString &text, const QKeySequence &shortcut,
-                       const QString &tip, const std::function<void()> &slot);
-
-    // The preparation
-    void startPreparation();
-    void prepareStep();
-    void afterStep();
-    void prepareAgain();
-
-    // Showing
-    void refresh();
-    void showPage(bool keepScroll = false);
-    void updateOutline();
-    void updateStatus();
-    void updateEditAction();
-    void scrollTo(double top);
-
-    // Actions
-    template<typename Action> bool guarded(Action action)
-    {
-        try {
-            action();
-            return true;
-        } catch (const ReportError &error) {
-            Messages::warning(q, error.message());
-            return false;
-        }
-    }
-    void print();
-    void open();
-    void save();
-    void exportAs(ExportFormat format, bool quick);
-    void pageSetup();
-    void edit();
-    void openFind();
-    void closeFind();
-    bool search(bool forward);
-    void copyPage();
-    void copyPageText();
-};
 
 QAction *ReportPreview::Private::addAction(QWidget *owner, const QString &text,
                                            const QKeySequence &shortcut, const QString &tip,
@@ -298,42 +197,17 @@ void ReportPreview::Private::build()
     layout->addWidget(splitter, 1);
 
     // The find bar: opens with Ctrl+F, closes with Esc.
-    findBar = new QWidget(q);
-    auto *findLayout = new QHBoxLayout(findBar);
-    findLayout->setContentsMargins(6, 3, 6, 3);
-    findLayout->addWidget(new QLabel(QStringLiteral("Bul:"), findBar));
-    findBox = new QLineEdit(findBar);
-    findBox->setPlaceholderText(QStringLiteral("Aranacak metin"));
-    findBox->setClearButtonEnabled(true);
-    findBox->setMaximumWidth(260);
-    findLayout->addWidget(findBox);
-    const auto button = [&](const QString &text, const QKeySequence &shortcut, const QString &tip,
-                            const std::function<void()> &slot) {
-        auto *tool = new QToolButton(findBar);
-        tool->setDefaultAction(addAction(q, text, shortcut, tip, slot));
-        findLayout->addWidget(tool);
-    };
-    button(QStringLiteral("Sonrakini Bul"), QKeySequence::FindNext, {}, [this] { search(true); });
-    button(QStringLiteral("Öncekini Bul"), QKeySequence::FindPrevious, {},
-           [this] { search(false); });
-    findCaseBox = new QCheckBox(QStringLiteral("Büyük/küçük harf duyarlı"), findBar);
-    findLayout->addWidget(findCaseBox);
-    findLabel = new QLabel(findBar);
-    findLayout->addWidget(findLabel, 1);
-    auto *closeFindButton = new QToolButton(findBar);
-    closeFindButton->setText(QStringLiteral("×"));
-    closeFindButton->setToolTip(QStringLiteral("Aramayı kapatır (Esc)"));
-    QObject::connect(closeFindButton, &QToolButton::clicked, q, [this] { closeFind(); });
-    findLayout->addWidget(closeFindButton);
-    QObject::connect(findBox, &QLineEdit::returnPressed, q, [this] { search(true); });
-    QObject::connect(findCaseBox, &QCheckBox::toggled, q, [this] { match = {}; });
+    findBar =
+        new PreviewFindBar(addAction(q, QStringLiteral("Sonrakini Bul"), QKeySequence::FindNext, {},
+                                     [this] { search(true); }),
+                           addAction(q, QStringLiteral("Öncekini Bul"), QKeySequence::FindPrevious,
+                                     {}, [this] { search(false); }),
+                           q);
+    QObject::connect(findBar, &PreviewFindBar::findRequested, q,
+                     [this](bool forward) { search(forward); });
+    QObject::connect(findBar, &PreviewFindBar::caseChanged, q, [this] { match = {}; });
+    QObject::connect(findBar, &PreviewFindBar::closed, q, [this] { closeFind(); });
     findBar->hide();
-    // Esc in the find box closes the search, not the window.
-    auto *closeFindAction = new QAction(findBox);
-    closeFindAction->setShortcut(Qt::Key_Escape);
-    closeFindAction->setShortcutContext(Qt::WidgetShortcut);
-    QObject::connect(closeFindAction, &QAction::triggered, q, [this] { closeFind(); });
-    findBox->addAction(closeFindAction);
     layout->addWidget(findBar);
 
     statusLabel = new QLabel(q);
@@ -496,212 +370,6 @@ void ReportPreview::Private::scrollTo(double top)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Actions
-
-void ReportPreview::Private::print()
-{
-    const int count = store->pageCount();
-    if (count == 0)
-        return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setFullPage(true);
-    printer.setDocName(store->documentTitle());
-    printer.setFromTo(1, count);
-    QPrintDialog dialog(&printer, q);
-    dialog.setWindowTitle(QStringLiteral("Yazdır"));
-    dialog.setMinMax(1, count);
-    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    q->finishPreparation();
-    int first = 1;
-    int last = store->pageCount();
-    if (printer.printRange() == QPrinter::PageRange) {
-        first = std::max(1, printer.fromPage());
-        last = std::min(last, printer.toPage());
-    } else if (printer.printRange() == QPrinter::CurrentPage) {
-        first = last = page + 1;
-    }
-    guarded([&] { printReport(printer, *store, first, last); });
-}
-
-void ReportPreview::Private::open()
-{
-    const QString fileName = QFileDialog::getOpenFileName(
-        q, QStringLiteral("Hazır Rapor Aç"), lastFolder, QStringLiteral("Hazır rapor (*.fp3)"));
-    if (fileName.isEmpty())
-        return;
-    lastFolder = QFileInfo(fileName).path();
-    guarded([&] {
-        PageStore loaded = PageStore::fromReport(PreparedReport::load(fileName));
-        stepTimer.stop();
-        preparation.reset();
-        opened = std::move(loaded);
-        store = &opened;
-        page = 0;
-        match = {};
-        outline->update({});
-        refresh();
-    });
-}
-
-void ReportPreview::Private::save()
-{
-    QString fileName = QFileDialog::getSaveFileName(
-        q, QStringLiteral("Hazır Raporu Kaydet"), lastFolder, QStringLiteral("Hazır rapor (*.fp3)"),
-        nullptr, QFileDialog::DontConfirmOverwrite);
-    if (fileName.isEmpty())
-        return;
-    if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += QStringLiteral(".fp3");
-    lastFolder = QFileInfo(fileName).path();
-    q->finishPreparation();
-    guarded([&] { store->toReport().save(fileName); });
-}
-
-void ReportPreview::Private::exportAs(ExportFormat format, bool quick)
-{
-    const QString filter = exportFilter(format);
-    const qsizetype star = filter.indexOf(QLatin1String("*."));
-    const QString suffix = filter.mid(star + 1, filter.indexOf(QLatin1Char(')'), star) - star - 1);
-    // Quick export proposes the report's title in the last folder; only the name is asked.
-    QString proposed = lastFolder;
-    if (quick) {
-        QString title = store->documentTitle().trimmed();
-        for (const QChar c : QStringLiteral("\\/:*?\"<>|"))
-            title.replace(c, QLatin1Char(' '));
-        proposed = QDir(lastFolder.isEmpty() ? QDir::homePath() : lastFolder)
-                       .filePath((title.isEmpty() ? QStringLiteral("Rapor") : title) + suffix);
-    }
-    QString fileName = QFileDialog::getSaveFileName(
-        q, quick ? QStringLiteral("Hızlı Dışa Aktar") : QStringLiteral("Dışa Aktar"), proposed,
-        filter, nullptr, QFileDialog::DontConfirmOverwrite);
-    if (fileName.isEmpty())
-        return;
-    if (!exportFormatForFile(fileName))
-        fileName += suffix;
-    lastFolder = QFileInfo(fileName).path();
-    if (q->exportTo(fileName, format))
-        quickFormat = format;
-    updateStatus();
-}
-
-void ReportPreview::Private::pageSetup()
-{
-    if (!report || report->isEmpty())
-        return;
-    const std::optional<PageSetup> current = pageSetupOf(report->reportTemplate());
-    if (!current)
-        return;
-    if (const std::optional<PageSetup> chosen = askPageSetup(q, *current))
-        q->applyPageSetup(*chosen);
-}
-
-void ReportPreview::Private::edit()
-{
-    const QString path = q->templatePath();
-    if (path.isEmpty())
-        return;
-    const QDateTime before = QFileInfo(path).lastModified();
-    emit q->editRequested(path);
-    // A designer that saved the template: show what it made.
-    if (QFileInfo(path).lastModified() != before)
-        q->reloadTemplate();
-}
-
-void ReportPreview::Private::openFind()
-{
-    findBar->show();
-    findBox->setFocus();
-    findBox->selectAll();
-}
-
-void ReportPreview::Private::closeFind()
-{
-    findBar->hide();
-    match = {};
-    findLabel->clear();
-    view->setSearch({}, findCase, -1);
-    scroll->setFocus();
-}
-
-bool ReportPreview::Private::search(bool forward)
-{
-    const QString text = findBox->text();
-    const Qt::CaseSensitivity cs =
-        findCaseBox->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    // A new text is searched from the current match on, as the old one was.
-    findText = text;
-    findCase = cs;
-    if (text.isEmpty()) {
-        findLabel->clear();
-        view->setSearch({}, cs, -1);
-        return false;
-    }
-    // Without a current match the search starts on the page shown.
-    SearchHit from = match;
-    if (!from.isValid())
-        from = {page, forward ? -1 : int(shown ? shown->items.size() : 0)};
-    // Thousands of pages take a while: a progress window after half a second, cancellable.
-    QProgressDialog progress(QStringLiteral("Aranıyor..."), QStringLiteral("Vazgeç"), 0,
-                             store->pageCount(), q);
-    progress.setWindowTitle(QStringLiteral("Bul"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    const SearchHit hit = PageSearch::find(*store, text, cs, from, forward, [&](int searched) {
-        if (searched % 50 == 0) {
-            progress.setValue(std::min(searched, progress.maximum()));
-            QApplication::processEvents();
-        }
-        return !progress.wasCanceled();
-    });
-    progress.reset();
-    match = hit;
-    if (!hit.isValid()) {
-        findLabel->setText(QStringLiteral("\"%1\" bulunamadı.").arg(text));
-        view->setSearch(text, cs, -1);
-        return false;
-    }
-    findLabel->setText(QStringLiteral("Sayfa %1").arg(hit.page + 1));
-    if (hit.page != page)
-        q->goToPage(hit.page);
-    view->setSearch(text, cs, hit.item);
-    if (shown && size_t(hit.item) < shown->items.size()) {
-        const QRectF rect = shown->items[size_t(hit.item)].rect;
-        const QPointF point = view->toWidget(rect.center());
-        scroll->ensureVisible(int(point.x()), int(point.y()), 40, 80);
-    }
-    return true;
-}
-
-void ReportPreview::Private::copyPage()
-{
-    if (!shown)
-        return;
-    const double scale = 150.0 / 96.0;
-    QImage image((shown->sizePixels() * scale).toSize(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.scale(scale, scale);
-    PagePainter::paint(painter, *shown);
-    painter.end();
-    QApplication::clipboard()->setImage(image);
-    statusLabel->setText(QStringLiteral("Sayfa %1 resim olarak panoya kopyalandı.").arg(page + 1));
-}
-
-void ReportPreview::Private::copyPageText()
-{
-    if (!shown)
-        return;
-    QStringList texts;
-    for (const PreparedItem &item : shown->items)
-        if (item.kind == PreparedItem::Text && !item.text.trimmed().isEmpty())
-            texts << item.text;
-    QApplication::clipboard()->setText(texts.join(QLatin1Char('\n')));
-    statusLabel->setText(QStringLiteral("Sayfa %1 metni panoya kopyalandı.").arg(page + 1));
-}
-
-// ---------------------------------------------------------------------------------------------
 // ReportPreview
 
 ReportPreview::ReportPreview(Report &report, QWidget *parent)
@@ -836,8 +504,7 @@ void ReportPreview::fitPage()
 bool ReportPreview::find(const QString &text)
 {
     d->findBar->show();
-    if (d->findBox->text() != text)
-        d->findBox->setText(text);
+    d->findBar->setText(text);
     return d->search(true);
 }
 
