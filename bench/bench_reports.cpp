@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <sys/resource.h>
 
 namespace {
 
@@ -67,6 +68,16 @@ double peakMegabytes()
     return -1;
 }
 
+// Processor time of this process (user and system), seconds: the figure that other work on a
+// busy machine does not stretch.
+double processorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 double seconds(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e9;
@@ -86,24 +97,30 @@ int measurePreview(int rows, QTextStream &out)
     load(report, model);
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = processorSeconds();
     Reports::ReportPreview preview(report);
     preview.show();
     QApplication::processEvents();
     const double first = seconds(timer);
+    const double firstCpu = processorSeconds() - cpuStart;
     const int firstPages = preview.pageCount();
     while (preview.isPreparing())
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     const double total = seconds(timer);
+    const double totalCpu = processorSeconds() - cpuStart;
     const int pages = preview.pageCount();
     const auto *store = dynamic_cast<const Reports::PageStore *>(&preview.pages());
     const double storeMb = store ? double(store->byteSize()) / 1048576.0 : -1;
-    out << QStringLiteral("önizleme %1 satır: ilk sayfa %2 s (%3 sayfa hazırdı), %4 sayfa ve "
-                          "toplamları %5 s, sayfalar %6 MB (%7 kB/sayfa), en çok bellek %8 MB\n")
+    out << QStringLiteral("önizleme %1 satır: ilk sayfa %2 s (işlemci %3 s; %4 sayfa hazırdı), "
+                          "%5 sayfa ve toplamları %6 s (işlemci %7 s), sayfalar %8 MB (%9 "
+                          "kB/sayfa), en çok bellek %10 MB\n")
                .arg(rows)
                .arg(first, 0, 'f', 3)
+               .arg(firstCpu, 0, 'f', 3)
                .arg(firstPages)
                .arg(pages)
                .arg(total, 0, 'f', 2)
+               .arg(totalCpu, 0, 'f', 2)
                .arg(storeMb, 0, 'f', 1)
                .arg(pages ? storeMb * 1024 / pages : 0, 0, 'f', 1)
                .arg(peakMegabytes(), 0, 'f', 0);
@@ -118,22 +135,26 @@ int measurePdf(int rows, QTextStream &out)
     load(report, model);
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = processorSeconds();
     Reports::Preparation preparation(report);
     preparation.finish();
     const double prepared = seconds(timer);
+    const double preparedCpu = processorSeconds() - cpuStart;
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("liste.pdf"));
     timer.restart();
     Reports::exportReport(preparation.pages(), file, Reports::ExportFormat::Pdf);
     const double written = seconds(timer);
+    const double writtenCpu = processorSeconds() - cpuStart - preparedCpu;
     const int pages = preparation.pages().pageCount();
-    out << QStringLiteral("PDF %1 satır: %2 sayfa, hazırlama %3 s, yazma %4 s (%5 sayfa/s), "
-                          "toplam %6 s, dosya %7 MB, en çok bellek %8 MB\n")
+    out << QStringLiteral("PDF %1 satır: %2 sayfa, hazırlama %3 s (işlemci %4 s), yazma %5 s "
+                          "(işlemci %6 s), toplam %7 s, dosya %8 MB, en çok bellek %9 MB\n")
                .arg(rows)
                .arg(pages)
                .arg(prepared, 0, 'f', 2)
+               .arg(preparedCpu, 0, 'f', 2)
                .arg(written, 0, 'f', 2)
-               .arg(pages / written, 0, 'f', 0)
+               .arg(writtenCpu, 0, 'f', 2)
                .arg(prepared + written, 0, 'f', 2)
                .arg(QFileInfo(file).size() / 1048576.0, 0, 'f', 1)
                .arg(peakMegabytes(), 0, 'f', 0);

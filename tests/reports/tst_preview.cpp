@@ -223,6 +223,16 @@ void TestPreview::outline()
     QVERIFY(tree->isVisibleTo(&preview)); // the panel opens by itself
     QCOMPARE(outlineLines(*tree->model()), expected);
 
+    // A saved prepared report keeps its outline.
+    TestFolder folder;
+    const auto &store = dynamic_cast<const PageStore &>(preview.pages());
+    store.save(folder.file("rapor.fp3"));
+    const PageStore loaded = PageStore::load(folder.file("rapor.fp3"));
+    QCOMPARE(loaded.pageCount(), store.pageCount());
+    QCOMPARE(loaded.outline.size(), store.outline.size());
+    QCOMPARE(loaded.outline.back().text, store.outline.back().text);
+    QCOMPARE(PreparedReport::load(folder.file("rapor.fp3")).outline.size(), store.outline.size());
+
     // Choosing a line opens its page.
     preview.goToPage(preview.pageCount() - 1);
     const QModelIndex first = tree->model()->index(0, 0);

@@ -5,6 +5,7 @@
 #include <QDataStream>
 #include <QFile>
 #include <QSaveFile>
+#include <functional>
 
 namespace Reports {
 
@@ -104,7 +105,11 @@ QSizeF PreparedPage::sizePixels() const
     return {widthMm * PageSpec::pixelsPerMillimetre, heightMm * PageSpec::pixelsPerMillimetre};
 }
 
-void PreparedReport::save(const QString &fileName) const
+namespace {
+
+// Writes pages one at a time, so that compactly kept pages are never decoded all at once.
+void writePrepared(const PageSource &pages, const std::vector<OutlineEntry> &outline,
+                   const QString &fileName)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
@@ -113,9 +118,9 @@ void PreparedReport::save(const QString &fileName) const
     QDataStream out(&file);
     out.setVersion(QDataStream::Qt_6_4);
     out.writeRawData(magic, sizeof(magic) - 1);
-    out << formatVersion << title << qint32(pages.size());
-    for (const PreparedPage &page : pages)
-        writePage(out, page);
+    out << formatVersion << pages.documentTitle() << qint32(pages.pageCount());
+    for (int p = 0; p < pages.pageCount(); ++p)
+        writePage(out, pages.page(p));
     out << qint32(outline.size());
     for (const OutlineEntry &entry : outline)
         out << entry.text << qint32(entry.page) << entry.top << qint32(entry.parent);
@@ -124,7 +129,10 @@ void PreparedReport::save(const QString &fileName) const
             QStringLiteral("Hazır rapor kaydedilemedi: %1 (%2)").arg(fileName, file.errorString()));
 }
 
-PreparedReport PreparedReport::load(const QString &fileName)
+// Reads a prepared report's file, handing over each page as it is read.
+void readPrepared(const QString &fileName, QString &title,
+                  const std::function<void(PreparedPage &&)> &takePage,
+                  std::vector<OutlineEntry> &outline)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
@@ -138,11 +146,10 @@ PreparedReport PreparedReport::load(const QString &fileName)
     in >> version;
     if (head != QByteArray(magic) || version < 1 || version > formatVersion)
         throw ReportError(QStringLiteral("%1 bir hazır rapor dosyası değil.").arg(fileName));
-    PreparedReport report;
     qint32 pageCount = 0;
-    in >> report.title >> pageCount;
+    in >> title >> pageCount;
     for (qint32 p = 0; p < pageCount && in.status() == QDataStream::Ok; ++p)
-        report.pages.push_back(readPage(in));
+        takePage(readPage(in));
     if (version >= 2) {
         qint32 entries = 0;
         in >> entries;
@@ -153,11 +160,26 @@ PreparedReport PreparedReport::load(const QString &fileName)
             in >> entry.text >> page >> entry.top >> parent;
             entry.page = page;
             entry.parent = parent < i ? parent : -1;
-            report.outline.push_back(std::move(entry));
+            outline.push_back(std::move(entry));
         }
     }
     if (in.status() != QDataStream::Ok)
         throw ReportError(QStringLiteral("Hazır rapor dosyası bozuk: %1").arg(fileName));
+}
+
+} // namespace
+
+void PreparedReport::save(const QString &fileName) const
+{
+    writePrepared(*this, outline, fileName);
+}
+
+PreparedReport PreparedReport::load(const QString &fileName)
+{
+    PreparedReport report;
+    readPrepared(
+        fileName, report.title,
+        [&](PreparedPage &&page) { report.pages.push_back(std::move(page)); }, report.outline);
     return report;
 }
 
@@ -221,6 +243,19 @@ void PageStore::setItemText(int page, int item, const QString &text, const QVari
         }
     }
     patches.push_back({item, text, value});
+}
+
+void PageStore::save(const QString &fileName) const
+{
+    writePrepared(*this, outline, fileName);
+}
+
+PageStore PageStore::load(const QString &fileName)
+{
+    PageStore store;
+    readPrepared(
+        fileName, store.title, [&](PreparedPage &&page) { store.append(page); }, store.outline);
+    return store;
 }
 
 PageStore PageStore::fromReport(const PreparedReport &report)

@@ -119,6 +119,10 @@ public:
     // Bytes the encoded pages take.
     qint64 byteSize() const { return m_bytes; }
 
+    // The ".fp3" file of PreparedReport, written and read a page at a time. Throw ReportError.
+    void save(const QString &fileName) const;
+    static PageStore load(const QString &fileName);
+
     static PageStore fromReport(const PreparedReport &report);
     PreparedReport toReport() const;
 

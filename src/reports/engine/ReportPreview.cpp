@@ -94,30 +94,38 @@ void ReportPreview::Private::build()
                             [this] { exportAs(quickFormat, true); });
     toolbar->addSeparator();
 
-    add(QStringLiteral("Yakınlaştır"), QKeySequence::ZoomIn, {},
-        [this] { q->setZoom(zoom * 1.25); });
-    add(QStringLiteral("Uzaklaştır"), QKeySequence::ZoomOut, {},
-        [this] { q->setZoom(zoom / 1.25); });
+    // Zoom and page buttons show a sign; their names are in the tooltips.
+    add(QStringLiteral("Yakınlaştır"), QKeySequence::ZoomIn, {}, [this] {
+        q->setZoom(zoom * 1.25);
+    })->setIconText(QStringLiteral("+"));
+    add(QStringLiteral("Uzaklaştır"), QKeySequence::ZoomOut, {}, [this] {
+        q->setZoom(zoom / 1.25);
+    })->setIconText(QString(QChar(0x2212)));
     add(QStringLiteral("Sayfa Genişliği"), Qt::CTRL | Qt::Key_2,
-        QStringLiteral("Sayfayı pencere genişliğine sığdırır"), [this] { q->fitWidth(); });
+        QStringLiteral("Sayfayı pencere genişliğine sığdırır"), [this] { q->fitWidth(); })
+        ->setIconText(QStringLiteral("Genişlik"));
     add(QStringLiteral("Tam Sayfa"), Qt::CTRL | Qt::Key_0,
         QStringLiteral("Sayfanın tamamını gösterir"), [this] { q->fitPage(); });
     toolbar->addSeparator();
 
-    add(QStringLiteral("İlk"), Qt::CTRL | Qt::Key_Home, QStringLiteral("İlk sayfa"),
-        [this] { q->goToPage(0); });
-    add(QStringLiteral("Önceki"), Qt::Key_PageUp, QStringLiteral("Önceki sayfa"),
-        [this] { q->goToPage(page - 1); });
+    add(QStringLiteral("İlk"), Qt::CTRL | Qt::Key_Home, QStringLiteral("İlk sayfa"), [this] {
+        q->goToPage(0);
+    })->setIconText(QStringLiteral("«"));
+    add(QStringLiteral("Önceki"), Qt::Key_PageUp, QStringLiteral("Önceki sayfa"), [this] {
+        q->goToPage(page - 1);
+    })->setIconText(QStringLiteral("‹"));
     pageBox = new QSpinBox(toolbar);
     pageBox->setToolTip(withShortcut(QStringLiteral("Sayfaya git"), Qt::CTRL | Qt::Key_G));
     pageBox->setKeyboardTracking(false);
     QObject::connect(pageBox, &QSpinBox::valueChanged, q,
                      [this](int value) { q->goToPage(value - 1); });
     toolbar->addWidget(pageBox);
-    add(QStringLiteral("Sonraki"), Qt::Key_PageDown, QStringLiteral("Sonraki sayfa"),
-        [this] { q->goToPage(page + 1); });
-    add(QStringLiteral("Son"), Qt::CTRL | Qt::Key_End, QStringLiteral("Son sayfa"),
-        [this] { q->goToPage(q->pageCount() - 1); });
+    add(QStringLiteral("Sonraki"), Qt::Key_PageDown, QStringLiteral("Sonraki sayfa"), [this] {
+        q->goToPage(page + 1);
+    })->setIconText(QStringLiteral("›"));
+    add(QStringLiteral("Son"), Qt::CTRL | Qt::Key_End, QStringLiteral("Son sayfa"), [this] {
+        q->goToPage(q->pageCount() - 1);
+    })->setIconText(QStringLiteral("»"));
     pageLabel = new QLabel(toolbar);
     pageLabel->setContentsMargins(8, 0, 8, 0);
     toolbar->addWidget(pageLabel);
@@ -348,6 +356,13 @@ void ReportPreview::Private::updateStatus()
         status = QStringLiteral("%1 sayfa").arg(count);
     statusLabel->setText(status);
     const bool hasPages = count > 0;
+    // "Hızlı: PDF": the format's extension.
+    const QString filter = exportFilter(quickFormat);
+    const qsizetype star = filter.indexOf(QLatin1String("*."));
+    quickExportAction->setIconText(
+        QStringLiteral("Hızlı: %1")
+            .arg(
+                filter.mid(star + 2, filter.indexOf(QLatin1Char(')'), star) - star - 2).toUpper()));
     quickExportAction->setToolTip(withShortcut(
         QStringLiteral("Son kullanılan biçimle dışa aktarır: %1").arg(exportFilter(quickFormat)),
         quickExportAction->shortcut()));

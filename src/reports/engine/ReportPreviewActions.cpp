@@ -21,8 +21,10 @@ namespace Reports {
 
 void ReportPreview::Private::print()
 {
+    // The dialog offers the report's every page.
+    q->finishPreparation();
     const int count = store->pageCount();
-    if (count == 0)
+    if (count == 0 || failure)
         return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
@@ -34,7 +36,6 @@ void ReportPreview::Private::print()
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    q->finishPreparation();
     int first = 1;
     int last = store->pageCount();
     if (printer.printRange() == QPrinter::PageRange) {
@@ -54,7 +55,7 @@ void ReportPreview::Private::open()
         return;
     lastFolder = QFileInfo(fileName).path();
     guarded([&] {
-        PageStore loaded = PageStore::fromReport(PreparedReport::load(fileName));
+        PageStore loaded = PageStore::load(fileName);
         stepTimer.stop();
         preparation.reset();
         opened = std::move(loaded);
@@ -77,7 +78,8 @@ void ReportPreview::Private::save()
         fileName += QStringLiteral(".fp3");
     lastFolder = QFileInfo(fileName).path();
     q->finishPreparation();
-    guarded([&] { store->toReport().save(fileName); });
+    if (!failure)
+        guarded([&] { store->save(fileName); });
 }
 
 void ReportPreview::Private::exportAs(ExportFormat format, bool quick)
