@@ -286,7 +286,8 @@ void TestHostileTemplates::longWordWrapsGreedily()
 
 void TestHostileTemplates::pageCountIsLimited()
 {
-    // 100,000 rows of a band taller than half a page would give 100,000 pages.
+    // 100,000 rows of a band taller than half a page would give 100,000 pages; the limit is
+    // lowered to keep the test short, the check is the same.
     ReportTemplate reportTemplate = ReportTemplate::blank();
     TemplateNode band;
     band.tag = "TfrxMasterData";
@@ -298,6 +299,7 @@ void TestHostileTemplates::pageCountIsLimited()
     reportTemplate.root().children.back().children.push_back(band);
     Report report;
     report.setTemplate(reportTemplate);
+    report.setPageLimit(5000);
     try {
         report.prepare();
         QFAIL("no error");

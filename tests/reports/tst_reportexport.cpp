@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QXmlStreamReader>
 #include <freexl.h>
 
 using namespace Reports;
@@ -25,6 +26,8 @@ private slots:
     void xlsHoldsTextsNumbersAndDates();
     void csvAndText();
     void html();
+    void rtfHoldsTheTexts();
+    void excelXmlHoldsCellsAndNumbers();
     void imagesOnePerPage_data();
     void imagesOnePerPage();
     void formatsByExtension();
@@ -186,6 +189,142 @@ void TestReportExport::html()
     QVERIFY(html.contains("<line ")); // the column header's rule
 }
 
+namespace {
+
+// The plain text of an RTF file: groups of destinations (tables, pictures, drawing objects)
+// dropped, control words removed, \uN and \'hh decoded, \line and \par as line breaks.
+QString rtfPlainText(const QByteArray &rtf)
+{
+    QString out;
+    std::vector<bool> skipping{false};
+    for (qsizetype i = 0; i < rtf.size(); ++i) {
+        const char c = rtf[i];
+        if (c == '{') {
+            const QByteArray ahead = rtf.mid(i + 1, 12);
+            skipping.push_back(skipping.back() || ahead.startsWith("\\*") ||
+                               ahead.startsWith("\\fonttbl") || ahead.startsWith("\\colortbl") ||
+                               ahead.startsWith("\\pict") || ahead.startsWith("\\shp") ||
+                               ahead.startsWith("\\info"));
+        } else if (c == '}') {
+            skipping.pop_back();
+        } else if (c == '\\') {
+            qsizetype end = i + 1;
+            if (end < rtf.size() && !std::isalpha(uchar(rtf[end]))) {
+                if (!skipping.back() && rtf[end] != '\'')
+                    out += QChar(rtf[end]);
+                i = end;
+                continue;
+            }
+            while (end < rtf.size() && std::isalpha(uchar(rtf[end])))
+                ++end;
+            const QByteArray word = rtf.mid(i + 1, end - i - 1);
+            qsizetype numberEnd = end;
+            if (numberEnd < rtf.size() && rtf[numberEnd] == '-')
+                ++numberEnd;
+            while (numberEnd < rtf.size() && std::isdigit(uchar(rtf[numberEnd])))
+                ++numberEnd;
+            const int number = rtf.mid(end, numberEnd - end).toInt();
+            i = numberEnd;
+            if (i < rtf.size() && rtf[i] == ' ')
+                ; // the delimiter
+            else
+                --i;
+            if (skipping.back())
+                continue;
+            if (word == "u") {
+                out += QChar(ushort(qint16(number)));
+                if (i + 1 < rtf.size() && rtf[i + 1] == '?')
+                    ++i;
+            } else if (word == "line" || word == "par") {
+                out += '\n';
+            }
+        } else if (!skipping.back() && c != '\r' && c != '\n') {
+            out += QChar(c);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void TestReportExport::rtfHoldsTheTexts()
+{
+    TestFolder folder;
+    const QString path = folder.file("rapor.rtf");
+    QCOMPARE(exportReport(m_report, path, ExportFormat::Rtf), QStringList{path});
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray rtf = file.readAll();
+    QVERIFY(rtf.startsWith("{\\rtf1\\ansi"));
+    QVERIFY(rtf.trimmed().endsWith('}'));
+    QCOMPARE(rtf.count('{'), rtf.count('}')); // every group closed
+    // One section per page, each text a frame placed on its page.
+    QCOMPARE(int(rtf.count("\\sectd")), int(m_report.pages.size()));
+    QVERIFY(rtf.contains("\\pvpg\\phpg\\posx"));
+    const QString text = rtfPlainText(rtf);
+    const QString lastPage = QString("Sayfa %1 / %1").arg(m_report.pages.size());
+    for (const QString &expected : {QString("Harcama Listesi"), QString("Satır 7 ğüşıöçİ"),
+                                    QString("02.01.2024"), QString("11,25"), lastPage})
+        QVERIFY2(text.contains(expected), qPrintable(expected));
+}
+
+void TestReportExport::excelXmlHoldsCellsAndNumbers()
+{
+    TestFolder folder;
+    const QString path = folder.file("rapor.xml");
+    exportReport(m_report, path, ExportFormat::ExcelXml);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString ss = "urn:schemas-microsoft-com:office:spreadsheet";
+    QXmlStreamReader xml(&file);
+    int worksheets = 0;
+    QStringList row;
+    QList<QStringList> rows;
+    QString type;
+    QMap<QString, QString> formats; // style -> number format
+    QString style;
+    QList<QPair<QString, QString>> typedCells; // type, style
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            QCOMPARE(xml.namespaceUri().toString(), ss);
+            if (xml.name() == u"Worksheet")
+                ++worksheets;
+            else if (xml.name() == u"Style")
+                style = xml.attributes().value(ss, "ID").toString();
+            else if (xml.name() == u"NumberFormat")
+                formats[style] = xml.attributes().value(ss, "Format").toString();
+            else if (xml.name() == u"Row")
+                row.clear();
+            else if (xml.name() == u"Cell")
+                style = xml.attributes().value(ss, "StyleID").toString();
+            else if (xml.name() == u"Data") {
+                type = xml.attributes().value(ss, "Type").toString();
+                typedCells << qMakePair(type, style);
+                row << type + ":" + xml.readElementText();
+            }
+        } else if (xml.isEndElement() && xml.name() == u"Row") {
+            rows << row;
+        }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(worksheets, 1); // never split into several sheets
+    // A data row: its line number and amount are numbers, its date a date, its text a string.
+    QVERIFY(rows.contains(QStringList{"Number:2", "DateTime:2024-01-02T00:00:00.000",
+                                      "String:Satır 2 ğüşıöçİ", "Number:11.25"}));
+    QVERIFY(
+        rows.contains(QStringList{"String:No", "String:Tarih", "String:Açıklama", "String:Tutar"}));
+    // Amounts keep two decimals, dates a date format.
+    bool amount = false;
+    bool date = false;
+    for (const auto &[cellType, cellStyle] : typedCells) {
+        amount = amount || (cellType == "Number" && formats.value(cellStyle) == "#,##0.00");
+        date = date || (cellType == "DateTime" && formats.value(cellStyle).contains("yyyy"));
+    }
+    QVERIFY(amount);
+    QVERIFY(date);
+}
+
 void TestReportExport::imagesOnePerPage_data()
 {
     QTest::addColumn<QString>("extension");
@@ -229,6 +368,8 @@ void TestReportExport::formatsByExtension()
     QCOMPARE(exportFormatForFile("a.htm"), std::optional(ExportFormat::Html));
     QCOMPARE(exportFormatForFile("a.jpeg"), std::optional(ExportFormat::Jpeg));
     QCOMPARE(exportFormatForFile("a.tiff"), std::optional(ExportFormat::Tiff));
+    QCOMPARE(exportFormatForFile("a.RTF"), std::optional(ExportFormat::Rtf));
+    QCOMPARE(exportFormatForFile("a.xml"), std::optional(ExportFormat::ExcelXml));
     QCOMPARE(exportFormatForFile("a.docx"), std::optional<ExportFormat>());
 }
 

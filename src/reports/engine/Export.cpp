@@ -1,10 +1,9 @@
 #include "Export.h"
 
-#include "FontTable.h"
+#include "ExportWriters.h"
 #include "PagePainter.h"
 #include "PreparedReport.h"
 #include "Template.h"
-#include "reports/xls/Workbook.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -15,25 +14,10 @@
 #include <QSaveFile>
 #include <QtEndian>
 #include <cmath>
-#include <limits>
-#include <map>
 
 namespace Reports {
 
-namespace {
-
-constexpr double imageDpi = 150;
-
-class StopExport
-{};
-
-void writeFile(const QString &fileName, const QByteArray &data)
-{
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw ReportError(
-            QStringLiteral("Dosya yazılamadı: %1 (%2)").arg(fileName, file.errorString()));
-}
+namespace ExportWriters {
 
 void step(const ExportProgress &progress, int page, int count)
 {
@@ -41,8 +25,49 @@ void step(const ExportProgress &progress, int page, int count)
         throw StopExport();
 }
 
-void exportPdf(const PreparedReport &report, const QString &fileName,
-               const ExportProgress &progress)
+ExportFile::ExportFile(const QString &fileName)
+    : m_file(fileName)
+{
+    if (!m_file.open(QIODevice::WriteOnly))
+        fail();
+}
+
+void ExportFile::write(const QByteArray &data)
+{
+    if (m_file.write(data) != data.size())
+        fail();
+}
+
+void ExportFile::commit()
+{
+    if (!m_file.commit())
+        fail();
+}
+
+void ExportFile::fail()
+{
+    throw ReportError(
+        QStringLiteral("Dosya yazılamadı: %1 (%2)").arg(m_file.fileName(), m_file.errorString()));
+}
+
+} // namespace ExportWriters
+
+using namespace ExportWriters;
+
+namespace {
+
+constexpr double imageDpi = 150;
+
+void writeFile(const QString &fileName, const QByteArray &data)
+{
+    ExportFile file(fileName);
+    file.write(data);
+    file.commit();
+}
+
+// Each page is painted into the file as it is read; the writer keeps only what it needs for
+// the file's end (offsets, the fonts' glyphs), so the file streams whatever the page count.
+void exportPdf(const PageSource &pages, const QString &fileName, const ExportProgress &progress)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
@@ -52,15 +77,16 @@ void exportPdf(const PreparedReport &report, const QString &fileName,
         QPdfWriter writer(&file);
         writer.setResolution(300);
         writer.setCreator(QStringLiteral("Pelvora"));
-        writer.setTitle(report.title);
+        writer.setTitle(pages.documentTitle());
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        const int count = int(report.pages.size());
+        const int count = pages.pageCount();
         const auto pageSize = [](const PreparedPage &page) {
             return QPageSize(QSizeF(page.widthMm, page.heightMm), QPageSize::Millimeter, QString(),
                              QPageSize::ExactMatch);
         };
+        PreparedPage page = count > 0 ? pages.page(0) : PreparedPage();
         if (count > 0)
-            writer.setPageSize(pageSize(report.pages.front()));
+            writer.setPageSize(pageSize(page));
         QPainter painter;
         if (!painter.begin(&writer))
             throw ReportError(QStringLiteral("PDF yazılamadı: %1").arg(fileName));
@@ -68,12 +94,13 @@ void exportPdf(const PreparedReport &report, const QString &fileName,
         for (int p = 0; p < count; ++p) {
             step(progress, p, count);
             if (p > 0) {
-                writer.setPageSize(pageSize(report.pages[size_t(p)]));
+                page = pages.page(p);
+                writer.setPageSize(pageSize(page));
                 writer.newPage();
             }
             painter.save();
             painter.scale(scale, scale);
-            PagePainter::paint(painter, report.pages[size_t(p)]);
+            PagePainter::paint(painter, page);
             painter.restore();
         }
         painter.end();
@@ -164,19 +191,19 @@ QByteArray tiffData(const QImage &source)
     return out;
 }
 
-QStringList exportImages(const PreparedReport &report, const QString &fileName, ExportFormat format,
+QStringList exportImages(const PageSource &pages, const QString &fileName, ExportFormat format,
                          const ExportProgress &progress)
 {
     const QFileInfo info(fileName);
     const QString base = info.path() + QLatin1Char('/') + info.completeBaseName();
     const QString suffix = info.suffix();
     QStringList files;
-    const int count = int(report.pages.size());
+    const int count = pages.pageCount();
     for (int p = 0; p < count; ++p) {
         step(progress, p, count);
         const QString target =
             p == 0 ? fileName : QStringLiteral("%1_%2.%3").arg(base).arg(p + 1).arg(suffix);
-        const QImage image = pageImage(report.pages[size_t(p)]);
+        const QImage image = pageImage(pages.page(p));
         QByteArray data;
         if (format == ExportFormat::Tiff) {
             data = tiffData(image);
@@ -199,330 +226,6 @@ QStringList exportImages(const PreparedReport &report, const QString &fileName, 
     return files;
 }
 
-// Text items of a page as rows (by their top, in whole pixels) of cells (by their left).
-struct TextCell
-{
-    double left = 0;
-    double width = 0;
-    QString text;
-    QVariant value;
-};
-using TextRows = std::map<long, std::vector<TextCell>>;
-
-TextRows textRows(const PreparedPage &page, bool splitLines)
-{
-    TextRows rows;
-    for (const PreparedItem &item : page.items) {
-        if (item.kind != PreparedItem::Text || item.text.trimmed().isEmpty())
-            continue;
-        const QStringList lines =
-            splitLines ? item.text.split(QLatin1Char('\n')) : QStringList{item.text};
-        const double lineHeight =
-            lines.isEmpty() ? 0 : (item.rect.height() - 2 * item.gapY) / double(lines.size());
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const long top = std::lround(item.rect.top() + double(i) * std::max(lineHeight, 1.0));
-            rows[top].push_back({item.rect.left(), item.rect.width(), lines.at(i),
-                                 lines.size() == 1 ? item.value : QVariant()});
-        }
-    }
-    for (auto &[top, cells] : rows)
-        std::stable_sort(cells.begin(), cells.end(),
-                         [](const TextCell &a, const TextCell &b) { return a.left < b.left; });
-    return rows;
-}
-
-QString csvField(const QString &text)
-{
-    QString value = text;
-    value.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    if (value.contains(QLatin1Char(';')) || value.contains(QLatin1Char('"'))) {
-        value.replace(QLatin1String("\""), QLatin1String("\"\""));
-        return QLatin1Char('"') + value + QLatin1Char('"');
-    }
-    return value;
-}
-
-void exportCsv(const PreparedReport &report, const QString &fileName,
-               const ExportProgress &progress)
-{
-    QString out;
-    const int count = int(report.pages.size());
-    for (int p = 0; p < count; ++p) {
-        step(progress, p, count);
-        for (const auto &[top, cells] : textRows(report.pages[size_t(p)], false)) {
-            QStringList fields;
-            for (const TextCell &cell : cells)
-                fields << csvField(cell.text.trimmed());
-            out += fields.join(QLatin1Char(';')) + QLatin1String("\r\n");
-        }
-    }
-    // The ANSI code page of Turkish Windows, as the program's other CSV files.
-    writeFile(fileName, encodeWindows1254(out));
-}
-
-void exportText(const PreparedReport &report, const QString &fileName,
-                const ExportProgress &progress)
-{
-    constexpr double characterWidth = 7.0; // px of one column of text
-    QString out;
-    const int count = int(report.pages.size());
-    for (int p = 0; p < count; ++p) {
-        step(progress, p, count);
-        if (p > 0)
-            out += QLatin1Char('\f');
-        for (const auto &[top, cells] : textRows(report.pages[size_t(p)], true)) {
-            QString line;
-            for (const TextCell &cell : cells) {
-                const QString text = cell.text.trimmed();
-                const int column = int(std::lround(cell.left / characterWidth));
-                if (line.size() < column)
-                    line += QString(column - line.size(), QLatin1Char(' '));
-                else if (!line.isEmpty())
-                    line += QLatin1Char(' ');
-                line += text;
-            }
-            // No empty lines; the left margin every line shares is removed below.
-            if (!line.trimmed().isEmpty())
-                out += line + QLatin1Char('\n');
-        }
-    }
-    // Columns empty on every line (the page margin) go.
-    QStringList lines = out.split(QLatin1Char('\n'));
-    qsizetype common = std::numeric_limits<qsizetype>::max();
-    for (const QString &line : lines) {
-        const QString content = line.startsWith(QLatin1Char('\f')) ? line.mid(1) : line;
-        if (content.trimmed().isEmpty())
-            continue;
-        qsizetype blanks = 0;
-        while (blanks < content.size() && content.at(blanks) == QLatin1Char(' '))
-            ++blanks;
-        common = std::min(common, blanks);
-    }
-    if (common == std::numeric_limits<qsizetype>::max())
-        common = 0;
-    for (QString &line : lines) {
-        const bool feed = line.startsWith(QLatin1Char('\f'));
-        QString content = feed ? line.mid(1) : line;
-        content = content.mid(std::min(common, content.size()));
-        line = feed ? QLatin1Char('\f') + content : content;
-    }
-    writeFile(fileName, lines.join(QLatin1Char('\n')).toUtf8());
-}
-
-QString htmlEscape(const QString &text)
-{
-    return text.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"));
-}
-
-QString cssColor(const QColor &color)
-{
-    return color.isValid() ? color.name() : QStringLiteral("transparent");
-}
-
-QString number(double value)
-{
-    return formatTemplateNumber(std::round(value * 100) / 100);
-}
-
-// The family the pages were laid out with, then the template's own name for a reader without
-// it. Only letters, digits, blanks and hyphens of the template's name go into the style.
-QString cssFontFamilies(const QString &templateFamily)
-{
-    QString own;
-    for (const QChar c : templateFamily.trimmed())
-        if (c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('-'))
-            own += c;
-    const QString resolved = FontTable::resolve(templateFamily);
-    QString families = QLatin1Char('\'') + resolved + QLatin1Char('\'');
-    if (!own.isEmpty() && own.compare(resolved, Qt::CaseInsensitive) != 0)
-        families += QLatin1String(",'") + own + QLatin1Char('\'');
-    return families;
-}
-
-void exportHtml(const PreparedReport &report, const QString &fileName,
-                const ExportProgress &progress)
-{
-    QString out =
-        QStringLiteral(
-            "<!DOCTYPE html>\n<html lang=\"tr\">\n<head>\n<meta "
-            "charset=\"utf-8\">\n<title>%1</title>\n"
-            "<style>\nbody { background: #808080; margin: 0; padding: 8px; }\n"
-            ".page { position: relative; background: white; margin: 0 0 8px 0; overflow: hidden; "
-            "}\n"
-            ".page div { position: absolute; box-sizing: border-box; white-space: pre; "
-            "line-height: normal; }\n"
-            ".page svg { position: absolute; left: 0; top: 0; }\n</style>\n</head>\n<body>\n")
-            .arg(report.title.toHtmlEscaped());
-    const int count = int(report.pages.size());
-    for (int p = 0; p < count; ++p) {
-        step(progress, p, count);
-        const PreparedPage &page = report.pages[size_t(p)];
-        const QSizeF size = page.sizePixels();
-        out += QStringLiteral("<div class=\"page\" style=\"width:%1px;height:%2px\">\n")
-                   .arg(number(size.width()), number(size.height()));
-        QString svg;
-        for (const PreparedItem &item : page.items) {
-            const QRectF &r = item.rect;
-            const QString stroke = QStringLiteral("stroke=\"%1\" stroke-width=\"%2\"")
-                                       .arg(cssColor(item.frame.color), number(item.frame.width));
-            const QString fill =
-                QStringLiteral("fill=\"%1\"")
-                    .arg(item.fill.isValid() ? item.fill.name() : QStringLiteral("none"));
-            switch (item.kind) {
-            case PreparedItem::Text: {
-                QString style =
-                    QStringLiteral("left:%1px;top:%2px;width:%3px;height:%4px;padding:%5px %6px;"
-                                   "font-family:%7;font-size:%8px;color:%9;")
-                        .arg(number(r.left()), number(r.top()), number(r.width()),
-                             number(r.height()), number(item.gapY), number(item.gapX),
-                             cssFontFamilies(item.font.family))
-                        .arg(item.font.pixelHeight)
-                        .arg(item.font.color.name());
-                if (item.font.style & 1)
-                    style += QLatin1String("font-weight:bold;");
-                if (item.font.style & 2)
-                    style += QLatin1String("font-style:italic;");
-                if (item.font.style & 4)
-                    style += QLatin1String("text-decoration:underline;");
-                if (item.fill.isValid())
-                    style += QStringLiteral("background:%1;").arg(item.fill.name());
-                if (item.alignment & Qt::AlignRight)
-                    style += QLatin1String("text-align:right;");
-                else if (item.alignment & Qt::AlignHCenter)
-                    style += QLatin1String("text-align:center;");
-                const auto border = [&](int edge, const char *side) {
-                    if (item.frame.edges & edge)
-                        style +=
-                            QStringLiteral("border-%1:%2px %3 %4;")
-                                .arg(QLatin1String(side), number(item.frame.width),
-                                     item.frame.isDouble                 ? QStringLiteral("double")
-                                     : item.frame.style == Qt::SolidLine ? QStringLiteral("solid")
-                                                                         : QStringLiteral("dashed"),
-                                     item.frame.color.name());
-                };
-                border(FrameSpec::LeftEdge, "left");
-                border(FrameSpec::RightEdge, "right");
-                border(FrameSpec::TopEdge, "top");
-                border(FrameSpec::BottomEdge, "bottom");
-                out += QStringLiteral("<div style=\"%1\">%2</div>\n")
-                           .arg(style, htmlEscape(item.text));
-                break;
-            }
-            case PreparedItem::Line:
-                if (item.points.size() >= 2)
-                    svg += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" %5/>\n")
-                               .arg(number(item.points[0].x()), number(item.points[0].y()),
-                                    number(item.points[1].x()), number(item.points[1].y()), stroke);
-                break;
-            case PreparedItem::Rectangle:
-            case PreparedItem::RoundRectangle:
-                svg += QStringLiteral(
-                           "<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" rx=\"%5\" %6 %7/>\n")
-                           .arg(number(r.left()), number(r.top()), number(r.width()),
-                                number(r.height()), number(item.curve / 2), stroke, fill);
-                break;
-            case PreparedItem::Ellipse:
-                svg += QStringLiteral("<ellipse cx=\"%1\" cy=\"%2\" rx=\"%3\" ry=\"%4\" %5 %6/>\n")
-                           .arg(number(r.center().x()), number(r.center().y()),
-                                number(r.width() / 2), number(r.height() / 2), stroke, fill);
-                break;
-            case PreparedItem::Polygon: {
-                QStringList points;
-                for (const QPointF &point : item.points)
-                    points << number(point.x()) + QLatin1Char(',') + number(point.y());
-                svg += QStringLiteral("<polygon points=\"%1\" %2 %3/>\n")
-                           .arg(points.join(QLatin1Char(' ')), stroke, fill);
-                break;
-            }
-            case PreparedItem::Bars:
-                for (const QRectF &bar : item.bars)
-                    svg +=
-                        QStringLiteral(
-                            "<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"black\"/>\n")
-                            .arg(number(bar.left()), number(bar.top()), number(bar.width()),
-                                 number(bar.height()));
-                break;
-            case PreparedItem::Picture: {
-                QByteArray png;
-                QBuffer buffer(&png);
-                buffer.open(QIODevice::WriteOnly);
-                item.image.save(&buffer, "PNG");
-                out += QStringLiteral(
-                           "<div style=\"left:%1px;top:%2px;width:%3px;height:%4px\"><img "
-                           "style=\"max-width:100%;"
-                           "max-height:100%\" src=\"data:image/png;base64,%5\" alt=\"\"></div>\n")
-                           .arg(number(r.left()), number(r.top()), number(r.width()),
-                                number(r.height()), QString::fromLatin1(png.toBase64()));
-                break;
-            }
-            }
-        }
-        if (!svg.isEmpty())
-            out += QStringLiteral("<svg width=\"%1\" height=\"%2\">\n%3</svg>\n")
-                       .arg(number(size.width()), number(size.height()), svg);
-        out += QLatin1String("</div>\n");
-    }
-    out += QLatin1String("</body>\n</html>\n");
-    writeFile(fileName, out.toUtf8());
-}
-
-void exportXls(const PreparedReport &report, const QString &fileName,
-               const ExportProgress &progress)
-{
-    // All pages go on one sheet, one after the other; every distinct left edge of a text is a
-    // column and every distinct top a row.
-    std::vector<std::pair<long, TextRows>> pages;
-    std::map<long, double> columnWidths; // left (px) -> widest text there
-    const int count = int(report.pages.size());
-    long offset = 0;
-    for (int p = 0; p < count; ++p) {
-        step(progress, p, count);
-        TextRows rows = textRows(report.pages[size_t(p)], false);
-        for (const auto &[top, cells] : rows)
-            for (const TextCell &cell : cells) {
-                double &width = columnWidths[std::lround(cell.left)];
-                width = std::max(width, cell.width);
-            }
-        pages.emplace_back(offset, std::move(rows));
-        offset += std::lround(report.pages[size_t(p)].sizePixels().height());
-    }
-    std::map<long, int> columnOf;
-    for (const auto &[left, width] : columnWidths)
-        columnOf.emplace(left, int(columnOf.size()));
-
-    Xls::Workbook workbook;
-    Xls::Workbook::Sheet &sheet =
-        workbook.addSheet(report.title.isEmpty() ? QStringLiteral("Rapor") : report.title);
-    for (const auto &[left, column] : columnOf)
-        sheet.setColumnWidth(column, std::max(4.0, columnWidths[left] / 7.0));
-    int row = 0;
-    for (const auto &[pageOffset, rows] : pages) {
-        for (const auto &[top, cells] : rows) {
-            for (const TextCell &cell : cells) {
-                const int column = columnOf.at(std::lround(cell.left));
-                const QString text = cell.text.trimmed();
-                if (cell.value.typeId() == QMetaType::QDate ||
-                    cell.value.typeId() == QMetaType::QDateTime) {
-                    sheet.setDate(row, column,
-                                  cell.value.typeId() == QMetaType::QDate
-                                      ? cell.value.toDate()
-                                      : cell.value.toDateTime().date());
-                } else if (cell.value.isValid() && !text.isEmpty()) {
-                    const bool amount = text.contains(QLatin1Char(','));
-                    sheet.setNumber(row, column, cell.value.toDouble(),
-                                    amount ? Xls::Workbook::Amount : Xls::Workbook::General);
-                } else {
-                    sheet.setText(row, column, text);
-                }
-            }
-            ++row;
-        }
-    }
-    QString error;
-    if (!workbook.save(fileName, &error))
-        throw ReportError(error);
-}
-
 } // namespace
 
 std::optional<ExportFormat> exportFormatForFile(const QString &fileName)
@@ -534,6 +237,10 @@ std::optional<ExportFormat> exportFormatForFile(const QString &fileName)
         return ExportFormat::Html;
     if (suffix == QLatin1String("xls"))
         return ExportFormat::Xls;
+    if (suffix == QLatin1String("xml"))
+        return ExportFormat::ExcelXml;
+    if (suffix == QLatin1String("rtf"))
+        return ExportFormat::Rtf;
     if (suffix == QLatin1String("csv"))
         return ExportFormat::Csv;
     if (suffix == QLatin1String("txt"))
@@ -551,9 +258,9 @@ std::optional<ExportFormat> exportFormatForFile(const QString &fileName)
 
 QList<ExportFormat> exportFormats()
 {
-    return {ExportFormat::Pdf,  ExportFormat::Xls,  ExportFormat::Html,
-            ExportFormat::Csv,  ExportFormat::Text, ExportFormat::Png,
-            ExportFormat::Jpeg, ExportFormat::Bmp,  ExportFormat::Tiff};
+    return {ExportFormat::Pdf,  ExportFormat::Xls, ExportFormat::ExcelXml, ExportFormat::Rtf,
+            ExportFormat::Html, ExportFormat::Csv, ExportFormat::Text,     ExportFormat::Png,
+            ExportFormat::Jpeg, ExportFormat::Bmp, ExportFormat::Tiff};
 }
 
 QString exportFilter(ExportFormat format)
@@ -565,6 +272,10 @@ QString exportFilter(ExportFormat format)
         return QStringLiteral("HTML sayfası (*.html)");
     case ExportFormat::Xls:
         return QStringLiteral("Microsoft Excel Belgesi (*.xls)");
+    case ExportFormat::ExcelXml:
+        return QStringLiteral("Excel XML Tablosu (*.xml)");
+    case ExportFormat::Rtf:
+        return QStringLiteral("RTF Belgesi (*.rtf)");
     case ExportFormat::Csv:
         return QStringLiteral("CSV dosyası (*.csv)");
     case ExportFormat::Text:
@@ -581,31 +292,37 @@ QString exportFilter(ExportFormat format)
     return {};
 }
 
-QStringList exportReport(const PreparedReport &report, const QString &fileName, ExportFormat format,
+QStringList exportReport(const PageSource &pages, const QString &fileName, ExportFormat format,
                          const ExportProgress &progress)
 {
     try {
         switch (format) {
         case ExportFormat::Pdf:
-            exportPdf(report, fileName, progress);
+            exportPdf(pages, fileName, progress);
             break;
         case ExportFormat::Html:
-            exportHtml(report, fileName, progress);
+            exportHtml(pages, fileName, progress);
             break;
         case ExportFormat::Xls:
-            exportXls(report, fileName, progress);
+            exportXls(pages, fileName, progress);
+            break;
+        case ExportFormat::ExcelXml:
+            exportSpreadsheetXml(pages, fileName, progress);
+            break;
+        case ExportFormat::Rtf:
+            exportRtf(pages, fileName, progress);
             break;
         case ExportFormat::Csv:
-            exportCsv(report, fileName, progress);
+            exportCsv(pages, fileName, progress);
             break;
         case ExportFormat::Text:
-            exportText(report, fileName, progress);
+            exportText(pages, fileName, progress);
             break;
         case ExportFormat::Png:
         case ExportFormat::Jpeg:
         case ExportFormat::Bmp:
         case ExportFormat::Tiff:
-            return exportImages(report, fileName, format, progress);
+            return exportImages(pages, fileName, format, progress);
         }
     } catch (const StopExport &) {
         return {};
@@ -613,10 +330,10 @@ QStringList exportReport(const PreparedReport &report, const QString &fileName, 
     return {fileName};
 }
 
-void printReport(QPrinter &printer, const PreparedReport &report, int firstPage, int lastPage)
+void printReport(QPrinter &printer, const PageSource &pages, int firstPage, int lastPage)
 {
     firstPage = std::max(1, firstPage);
-    lastPage = std::min(int(report.pages.size()), lastPage);
+    lastPage = std::min(pages.pageCount(), lastPage);
     if (firstPage > lastPage)
         return;
     const auto pageSize = [](const PreparedPage &page) {
@@ -625,19 +342,21 @@ void printReport(QPrinter &printer, const PreparedReport &report, int firstPage,
     };
     printer.setFullPage(true);
     printer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    printer.setPageSize(pageSize(report.pages[size_t(firstPage - 1)]));
+    PreparedPage page = pages.page(firstPage - 1);
+    printer.setPageSize(pageSize(page));
     QPainter painter;
     if (!painter.begin(&printer))
         throw ReportError(QStringLiteral("Yazıcı açılamadı: %1").arg(printer.printerName()));
     const double scale = printer.resolution() / 96.0;
     for (int p = firstPage; p <= lastPage; ++p) {
         if (p > firstPage) {
-            printer.setPageSize(pageSize(report.pages[size_t(p - 1)]));
+            page = pages.page(p - 1);
+            printer.setPageSize(pageSize(page));
             printer.newPage();
         }
         painter.save();
         painter.scale(scale, scale);
-        PagePainter::paint(painter, report.pages[size_t(p - 1)]);
+        PagePainter::paint(painter, page);
         painter.restore();
     }
     painter.end();

@@ -9,13 +9,15 @@ class QPrinter;
 
 namespace Reports {
 
-class PreparedReport;
+class PageSource;
 
 enum class ExportFormat
 {
     Pdf,
     Html,
     Xls,
+    ExcelXml, // the XML spreadsheet of Excel 2002 and 2003 (SpreadsheetML)
+    Rtf,
     Csv,
     Text,
     Png,
@@ -24,8 +26,8 @@ enum class ExportFormat
     Tiff
 };
 
-// The format a file name's extension asks for (.pdf .html .htm .xls .csv .txt .png .jpg .jpeg
-// .bmp .tif .tiff); nothing for any other.
+// The format a file name's extension asks for (.pdf .html .htm .xls .xml .rtf .csv .txt .png
+// .jpg .jpeg .bmp .tif .tiff); nothing for any other.
 std::optional<ExportFormat> exportFormatForFile(const QString &fileName);
 // Filter text of a save dialog, e.g. "PDF belgesi (*.pdf)".
 QString exportFilter(ExportFormat format);
@@ -35,14 +37,16 @@ QList<ExportFormat> exportFormats();
 // writes nothing).
 using ExportProgress = std::function<bool(int page, int pageCount)>;
 
-// Writes the report, overwriting without asking; files are written atomically. Image formats
-// write one file per page: the first page to `fileName`, page n to "name_n.ext". Returns the
-// files written. Throws ReportError when a file cannot be written.
-QStringList exportReport(const PreparedReport &report, const QString &fileName, ExportFormat format,
+// Writes the report, overwriting without asking; files are written atomically. Pages are read
+// one at a time, and every format but XLS writes each page as it reads it, so a report of
+// thousands of compactly kept pages never lies in memory whole. Image formats write one file
+// per page: the first page to `fileName`, page n to "name_n.ext". Returns the files written.
+// Throws ReportError when a file cannot be written.
+QStringList exportReport(const PageSource &pages, const QString &fileName, ExportFormat format,
                          const ExportProgress &progress = {});
 
 // Prints pages firstPage..lastPage (1-based) on a printer already set up; each page takes its own
 // paper size. Throws ReportError when the printer cannot start.
-void printReport(QPrinter &printer, const PreparedReport &report, int firstPage, int lastPage);
+void printReport(QPrinter &printer, const PageSource &pages, int firstPage, int lastPage);
 
 } // namespace Reports

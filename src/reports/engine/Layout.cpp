@@ -389,6 +389,7 @@ std::vector<PageSpec> readLayout(const ReportTemplate &reportTemplate)
             band.printIfDetailEmpty = bandNode.boolean(QStringLiteral("PrintIfDetailEmpty"));
             band.keepTogether = bandNode.boolean(QStringLiteral("KeepTogether"));
             band.condition = bandNode.value(QStringLiteral("Condition"));
+            band.outlineText = bandNode.value(QStringLiteral("OutlineText"));
             band.reprintOnNewPage = bandNode.boolean(QStringLiteral("ReprintOnNewPage"));
             band.printOnFirstPage = bandNode.boolean(QStringLiteral("PrintOnFirstPage"), true);
             band.fill = readFill(bandNode);

@@ -198,6 +198,7 @@ struct BandSpec
     bool printIfDetailEmpty = false;
     bool keepTogether = false;
     QString condition;
+    QString outlineText; // an expression: the band's line in the preview's outline
     bool reprintOnNewPage = false;
     bool printOnFirstPage = true;
     QColor fill;

@@ -10,8 +10,9 @@ namespace Reports::Limits {
 inline constexpr int expressionDepth = 256;
 // Characters of an object's text, as written in the template and as prepared.
 inline constexpr int textLength = 100'000;
-// Pages one preparation may produce.
-inline constexpr int pageCount = 5'000;
+// Pages one preparation may produce: ten times the list of every movement of a company with a
+// million movements (about 19,000 pages).
+inline constexpr int pageCount = 200'000;
 // Rows a data band without a data set prints (RowCount).
 inline constexpr int bandRowCount = 100'000;
 // Paper width and height, and each margin, in millimetres.

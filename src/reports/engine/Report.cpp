@@ -8,12 +8,15 @@
 #include "RichText.h"
 
 #include <QAbstractItemModel>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QHash>
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
+#include <utility>
 
 namespace Reports {
 
@@ -197,13 +200,46 @@ struct AggregateState
     }
 };
 
+// A text whose page total is filled in when the last page is known.
+struct PageTotalText
+{
+    const ObjectSpec *object = nullptr;
+    int page = 0;     // 0-based page, and its number as the text showed it
+    size_t item = 0;  // index in the band output, then on the page
+    bool pure = true; // it read nothing but page numbers, the date and the time
+};
+
 // What a band prints at one place: its items relative to the band's top, and its height.
 struct BandOutput
 {
     std::vector<PreparedItem> items;
     double height = 0;
     std::vector<const ObjectSpec *> crossViews;
+    std::vector<PageTotalText> pageTotals;
 };
+
+// Where the walk of one data band's rows stands: the preparation goes on row by row, and a
+// row's detail bands are walked under it before the next row.
+struct WalkFrame
+{
+    DataNode *node = nullptr;
+    int count = 0;
+    int next = 0; // the next row to look at
+    std::vector<QString> groupValues;
+    std::vector<bool> groupOpen;
+    std::vector<size_t> groupOutline; // outline depth before each group opened
+    bool started = false;
+    int lastPrinted = -1;
+    bool inDetails = false;
+    size_t detail = 0;     // the next detail band of the printed row
+    size_t rowOutline = 0; // outline depth before the printed row
+};
+
+// What a page total shows until it is known.
+QString pageTotalPlaceholder()
+{
+    return QString(QChar(0x2026));
+}
 
 } // namespace
 
@@ -212,6 +248,8 @@ struct BandOutput
 
 class Report::Private : public EvaluationContext
 {
+    friend class Preparation;
+
 public:
     ReportTemplate reportTemplate;
     QString fileName;
@@ -222,11 +260,20 @@ public:
     std::function<void(const QString &, CrossTable &)> crossFiller;
     QDateTime clock;
 
-    PreparedReport prepare();
     // HTML tags the last preparation met and left out, each once; rotated texts whose tags
     // were not applied.
     QStringList ignoredTags;
     QStringList ignoredRotatedHtml;
+    int pageLimit = Limits::pageCount;
+
+    // The preparation in steps (Preparation drives it).
+    void begin(PageStore *store);
+    bool advance(qint64 budgetNanoseconds);
+    void abandon();
+    bool isFinished() const { return m_store == nullptr; }
+    bool isPageCountKnown() const { return isFinished() || m_pass > 1 || m_filling; }
+    const std::vector<OutlineEntry> &outline() const { return m_outline; }
+    int takeChangedFrom() { return std::exchange(m_changedFrom, -1); }
 
     // EvaluationContext
     QVariant field(const QString &dataSet, const QString &fieldName) override;
@@ -247,7 +294,34 @@ private:
         m_templateVariables; // upper-case name; null: no value
     QHash<QString, const BandSpec *> m_bandsByName;
     std::map<const ObjectSpec *, QString> m_lastTexts; // SuppressRepeated
-    PreparedReport m_result;
+    std::map<const BandSpec *, Expression> m_outlineTexts;
+    bool m_outlineFromGroups = false; // no band names an outline text: group headers do
+    // The pages: the one being filled, and the finished ones in the store.
+    PageStore *m_store = nullptr; // not owned; null when no preparation runs
+    PreparedPage m_page;
+    int m_pageCount = 0; // pages begun in this pass
+    int m_changedFrom = -1;
+    // The run: pass 1, and pass 2 for the page total; where the pass stands.
+    enum class Step
+    {
+        StartPage,
+        Roots,
+        Summary
+    };
+    int m_pass = 0;
+    bool m_doublePass = false;
+    bool m_fillTotals = false; // pass 1 shows a placeholder for the page total, filled in after
+    bool m_filling = false;
+    size_t m_filled = 0;
+    std::set<const ObjectSpec *> m_totalObjects; // texts that print the page total
+    std::vector<PageTotalText> m_pageTotals;
+    size_t m_structureIndex = 0;
+    size_t m_rootIndex = 0;
+    Step m_step = Step::StartPage;
+    std::vector<WalkFrame> m_walk;
+    std::vector<OutlineEntry> m_outline;
+    std::vector<int> m_outlineStack;
+    int m_addedOutline = -1; // the entry the band printed last added, or -1
     const PageStructure *m_structure = nullptr;
     int m_totalPages = 0;
     double m_y = 0;          // px from the page's top edge
@@ -286,11 +360,18 @@ private:
 
     void compile();
     void buildStructure(const PageSpec &page);
-    void runPass();
+    void planPageTotals();
+    void startPass(int pass);
+    bool stepPass();
+    void endOfPass();
+    void fillPageTotal(const PageTotalText &text);
+    QString memoText(const ObjectSpec &object, EvaluationContext &context, QVariant &value,
+                     bool &single);
+    void addOutline(const BandSpec &band, const BandOutput &output, double top);
     void startPage();
     void endPage();
     void newPage();
-    void advance();
+    void nextColumnOrPage();
     void printPageObjects();
     void layoutRichText(const ObjectSpec &object, PreparedItem item, const RichText &rich,
                         const BandSpec &band, BandOutput &output);
@@ -317,13 +398,15 @@ private:
     void resetScope(const BandSpec *band);
     void accumulate(const BandSpec *band);
 
+    void enterNode(std::vector<WalkFrame> &walk, DataNode *node);
+    void walkStep(std::vector<WalkFrame> &walk);
     void printDataNode(DataNode *node);
     int rowCount(const BandSpec &band);
     void moveTo(const BandSpec &band, int row);
     bool rowPasses(const BandSpec &band);
     bool detailsHaveRows(const DataNode *node);
     double measureRow(DataNode *node, int row);
-    void printRow(DataNode *node, int row);
+    void printRowBand(DataNode *node, int row);
 
     DataSetLink &link(const QString &name);
 };
@@ -332,6 +415,103 @@ namespace {
 QString key(const QString &name)
 {
     return name.trimmed().toUpper();
+}
+
+bool isPageTotal(const QString &upper)
+{
+    return upper == QLatin1String("TOTALPAGES") || upper == QLatin1String("TOTALPAGES#");
+}
+
+bool isPageNumberOrClock(const QString &upper)
+{
+    return upper == QLatin1String("PAGE") || upper == QLatin1String("PAGE#") ||
+           upper == QLatin1String("DATE") || upper == QLatin1String("TIME") ||
+           upper == QLatin1String("NOW");
+}
+
+// Evaluates a page-total text in the first pass: the total as a placeholder, everything else
+// as the preparation answers it; notes whether the text read anything but page numbers and
+// the clock, which it could not read again when the total is filled in.
+class PageTotalProbe : public EvaluationContext
+{
+public:
+    explicit PageTotalProbe(EvaluationContext &inner)
+        : m_inner(inner)
+    {}
+    bool pure = true;
+
+    QVariant field(const QString &dataSet, const QString &fieldName) override
+    {
+        pure = false;
+        return m_inner.field(dataSet, fieldName);
+    }
+    QVariant variable(const QString &name) override
+    {
+        const QString upper = key(name);
+        if (isPageTotal(upper))
+            return pageTotalPlaceholder();
+        if (!isPageNumberOrClock(upper))
+            pure = false;
+        return m_inner.variable(name);
+    }
+    QVariant aggregate(const AggregateCall &call) override
+    {
+        pure = false;
+        return m_inner.aggregate(call);
+    }
+
+private:
+    EvaluationContext &m_inner;
+};
+
+// Answers a page-total text when the total is filled in: its page number, the total and the
+// moment the preparation began.
+class PageTotalContext : public EvaluationContext
+{
+public:
+    PageTotalContext(int page, int total, const QDateTime &now)
+        : m_page(page)
+        , m_total(total)
+        , m_now(now)
+    {}
+
+    QVariant field(const QString &dataSet, const QString &fieldName) override
+    {
+        throw ReportError(QStringLiteral("Sayfa toplamı: %1.%2 okunamaz.").arg(dataSet, fieldName));
+    }
+    QVariant variable(const QString &name) override
+    {
+        const QString upper = key(name);
+        if (isPageTotal(upper))
+            return m_total;
+        if (upper == QLatin1String("PAGE") || upper == QLatin1String("PAGE#"))
+            return m_page;
+        if (upper == QLatin1String("DATE"))
+            return m_now.date();
+        if (upper == QLatin1String("TIME"))
+            return m_now.time();
+        if (upper == QLatin1String("NOW"))
+            return m_now;
+        throw ReportError(QStringLiteral("Sayfa toplamı: %1 okunamaz.").arg(name));
+    }
+    QVariant aggregate(const AggregateCall &) override
+    {
+        throw ReportError(QStringLiteral("Sayfa toplamı: toplam okunamaz."));
+    }
+
+private:
+    int m_page;
+    int m_total;
+    QDateTime m_now;
+};
+
+// The lines of a memo's text as its box breaks them.
+QStringList memoLines(const ObjectSpec &object, const QFont &font, const QRectF &box,
+                      const QString &text)
+{
+    const bool vertical = std::abs(std::fmod(object.rotation, 180.0)) > 45;
+    const double wrapWidth = (vertical ? box.height() : box.width()) - 2 * object.gapX;
+    return wrapLines(text, font, wrapWidth, object.wordWrap);
 }
 } // namespace
 
@@ -381,7 +561,7 @@ QVariant Report::Private::variable(const QString &name)
     if (upper == QLatin1String("NOW"))
         return m_now;
     if (upper == QLatin1String("PAGE") || upper == QLatin1String("PAGE#"))
-        return int(m_result.pages.size());
+        return m_pageCount;
     if (upper == QLatin1String("TOTALPAGES") || upper == QLatin1String("TOTALPAGES#"))
         return m_totalPages;
     if (upper == QLatin1String("LINE") || upper == QLatin1String("LINE#"))
@@ -484,6 +664,8 @@ void Report::Private::compile()
     m_aggregates.clear();
     m_bandsByName.clear();
     m_templateVariables.clear();
+    m_outlineTexts.clear();
+    m_outlineFromGroups = true;
 
     for (const auto &[name, value] : reportTemplate.variables())
         m_templateVariables.insert(key(name),
@@ -507,6 +689,18 @@ void Report::Private::compile()
                 m_conditions.emplace(&band, Expression::parse(band.condition));
             if (!band.filter.trimmed().isEmpty())
                 m_filters.emplace(&band, Expression::parse(band.filter));
+            if (!band.outlineText.trimmed().isEmpty()) {
+                m_outlineFromGroups = false;
+                try {
+                    m_outlineTexts.emplace(&band, Expression::parse(band.outlineText));
+                } catch (const ReportError &) {
+                    // Not an expression: the text itself, as a quoted literal.
+                    QString literal = band.outlineText;
+                    literal.replace(QLatin1String("'"), QLatin1String("''"));
+                    m_outlineTexts.emplace(
+                        &band, Expression::parse(QLatin1Char('\'') + literal + QLatin1Char('\'')));
+                }
+            }
             // The data band an aggregate of this band counts when it names none.
             const BandSpec *defaultSource = nullptr;
             if (const auto owner = structure.nodeOfFooter.find(&band);
@@ -657,14 +851,14 @@ double Report::Private::footerReserve() const
 
 void Report::Private::startPage()
 {
-    if (m_result.pages.size() >= size_t(Limits::pageCount))
+    if (m_pageCount >= pageLimit)
         throw ReportError(QStringLiteral("Rapor %1 sayfayı aşıyor; şablonun bantlarını ve "
                                          "verilerin satır sayısını denetleyin.")
-                              .arg(Limits::pageCount));
-    PreparedPage page;
-    page.widthMm = m_structure->page->paperWidth;
-    page.heightMm = m_structure->page->paperHeight;
-    m_result.pages.push_back(std::move(page));
+                              .arg(pageLimit));
+    m_page = PreparedPage();
+    m_page.widthMm = m_structure->page->paperWidth;
+    m_page.heightMm = m_structure->page->paperHeight;
+    ++m_pageCount;
     m_lastTexts.clear();
     m_pageColumn = 0;
     m_columnX = 0;
@@ -695,6 +889,16 @@ void Report::Private::endPage()
         printBand(footer, false);
     }
     m_firstPage = false;
+    // The page is finished: into the store, in place of its first form in a second pass.
+    const int index = m_pageCount - 1;
+    if (index < m_store->pageCount()) {
+        m_store->replace(index, m_page);
+        if (m_changedFrom < 0 || index < m_changedFrom)
+            m_changedFrom = index;
+    } else {
+        m_store->append(m_page);
+    }
+    m_page = PreparedPage();
 }
 
 void Report::Private::newPage()
@@ -703,7 +907,7 @@ void Report::Private::newPage()
     startPage();
 }
 
-void Report::Private::advance()
+void Report::Private::nextColumnOrPage()
 {
     const PageSpec &page = *m_structure->page;
     if (m_pageColumn + 1 >= page.columns) {
@@ -737,9 +941,13 @@ void Report::Private::printPageObjects()
             bar.translate(offset);
         placed.push_back(std::move(item));
     }
-    std::vector<PreparedItem> &items = m_result.pages.back().items;
+    std::vector<PreparedItem> &items = m_page.items;
     items.insert(items.begin(), std::make_move_iterator(placed.begin()),
                  std::make_move_iterator(placed.end()));
+    // The page's texts waiting for the page total moved down by as many items.
+    for (PageTotalText &total : m_pageTotals)
+        if (total.page == m_pageCount - 1)
+            total.item += placed.size();
     resetScope(&objects);
 }
 
@@ -793,23 +1001,21 @@ void Report::Private::layoutObject(const BandSpec &band, const ObjectSpec &objec
         QVariant value;
         QString text;
         bool single = false;
-        if (!object.dataField.isEmpty()) {
-            value = field(object.dataSet, object.dataField);
-            text = Formatting::formatValue(value, object.displayFormat);
-            single = true;
-        } else {
-            const TextTemplate &parsed = m_texts.at(&object);
-            if (const Expression *expression = parsed.singleExpression()) {
-                value = expression->evaluate(*this);
-                text = Formatting::formatValue(value, object.displayFormat);
-                single = true;
-            } else {
-                for (const TextTemplate::Part &part : parsed.parts())
-                    text += part.expression
-                                ? Formatting::formatValue(part.expression->evaluate(*this),
-                                                          object.displayFormat)
-                                : part.literal;
+        // A text that prints the page total shows a placeholder until the total is known.
+        const bool pageTotal = m_fillTotals && m_totalObjects.count(&object) > 0;
+        PageTotalText total;
+        if (pageTotal) {
+            total.object = &object;
+            PageTotalProbe probe(*this);
+            try {
+                text = memoText(object, probe, value, single);
+                total.pure = probe.pure;
+            } catch (const ReportError &) {
+                text = memoText(object, *this, value, single);
+                total.pure = false;
             }
+        } else {
+            text = memoText(object, *this, value, single);
         }
         if (text.size() > Limits::textLength)
             throw ReportError(QStringLiteral("hazırlanan metni %1 karakter; bir nesnenin metni en "
@@ -863,9 +1069,7 @@ void Report::Private::layoutObject(const BandSpec &band, const ObjectSpec &objec
             item.rect.setWidth(widest + 2 * object.gapX);
         }
         const bool vertical = std::abs(std::fmod(object.rotation, 180.0)) > 45;
-        const double wrapWidth =
-            (vertical ? item.rect.height() : item.rect.width()) - 2 * object.gapX;
-        const QStringList lines = wrapLines(text, font, wrapWidth, object.wordWrap);
+        const QStringList lines = memoLines(object, font, item.rect, text);
         item.text = lines.join(QLatin1Char('\n'));
         item.alignment = object.alignment;
         item.gapX = object.gapX;
@@ -875,6 +1079,10 @@ void Report::Private::layoutObject(const BandSpec &band, const ObjectSpec &objec
             item.rect.setHeight(std::max(item.rect.height(), needed));
         }
         output.items.push_back(std::move(item));
+        if (pageTotal) {
+            total.item = output.items.size() - 1;
+            output.pageTotals.push_back(total);
+        }
         break;
     }
     case ObjectSpec::Line: {
@@ -1084,7 +1292,12 @@ BandOutput Report::Private::layoutBand(const BandSpec &band)
 
 void Report::Private::place(const BandOutput &output, const BandSpec &band, double y, double shiftX)
 {
-    std::vector<PreparedItem> &items = m_result.pages.back().items;
+    std::vector<PreparedItem> &items = m_page.items;
+    for (PageTotalText total : output.pageTotals) {
+        total.page = m_pageCount - 1;
+        total.item += items.size();
+        m_pageTotals.push_back(total);
+    }
     const QPointF offset(leftPx() + band.left + m_columnX + shiftX, y);
     for (PreparedItem item : output.items) {
         item.rect.translate(offset);
@@ -1107,18 +1320,17 @@ void Report::Private::printBand(const BandSpec *band, bool allowBreak)
     } else {
         // Rows of a band with columns run down one column, then the next.
         const bool columned = band->isData() && band->columns > 1;
-        if (columned &&
-            (m_bandColumns.band != band || m_bandColumns.page != m_result.pages.size() ||
-             m_bandColumns.pageColumn != m_pageColumn))
-            m_bandColumns = {band, 0, m_y, m_y, m_result.pages.size(), m_pageColumn};
+        if (columned && (m_bandColumns.band != band || m_bandColumns.page != size_t(m_pageCount) ||
+                         m_bandColumns.pageColumn != m_pageColumn))
+            m_bandColumns = {band, 0, m_y, m_y, size_t(m_pageCount), m_pageColumn};
         if (allowBreak && m_y + output.height > m_limit && m_pageHasBody) {
             if (columned && m_bandColumns.index + 1 < band->columns) {
                 ++m_bandColumns.index;
                 m_y = m_bandColumns.top;
             } else {
-                advance();
+                nextColumnOrPage();
                 if (columned)
-                    m_bandColumns = {band, 0, m_y, m_y, m_result.pages.size(), m_pageColumn};
+                    m_bandColumns = {band, 0, m_y, m_y, size_t(m_pageCount), m_pageColumn};
                 // Page numbers and repeated texts are worked out again for the new page.
                 output = layoutBand(*band);
             }
@@ -1127,6 +1339,8 @@ void Report::Private::printBand(const BandSpec *band, bool allowBreak)
             columned ? m_bandColumns.index * (band->columnWidth + band->columnGap) : 0;
         const double top = m_y;
         place(output, *band, top, shiftX);
+        if (allowBreak || band == m_structure->title)
+            addOutline(*band, output, top);
         m_y += output.height;
         if (columned)
             m_bandColumns.bottom = std::max(m_bandColumns.bottom, m_y);
@@ -1200,7 +1414,7 @@ void Report::Private::printCrossView(const ObjectSpec &object, double top)
         const double number = Formatting::toNumber(text, &numeric);
         if (!header && numeric && !text.isEmpty())
             item.value = number;
-        m_result.pages.back().items.push_back(std::move(item));
+        m_page.items.push_back(std::move(item));
     };
 
     // Columns split into slices that fit the page's width; each slice prints all rows.
@@ -1296,14 +1510,12 @@ bool Report::Private::detailsHaveRows(const DataNode *node)
     return node->details.empty();
 }
 
-void Report::Private::printRow(DataNode *node, int row)
+void Report::Private::printRowBand(DataNode *node, int row)
 {
     moveTo(*node->band, row);
     m_lines.back().second += 1;
     accumulate(node->band);
     printBand(node->band);
-    for (DataNode *detail : node->details)
-        printDataNode(detail);
 }
 
 double Report::Private::measureRow(DataNode *node, int row)
@@ -1313,7 +1525,9 @@ double Report::Private::measureRow(DataNode *node, int row)
     const auto lines = m_lines;
     m_measuring = true;
     m_measured = 0;
-    printRow(node, row);
+    printRowBand(node, row);
+    for (DataNode *detail : node->details)
+        printDataNode(detail);
     const double height = m_measured;
     m_measuring = wasMeasuring;
     m_measured = before;
@@ -1323,11 +1537,44 @@ double Report::Private::measureRow(DataNode *node, int row)
 
 void Report::Private::printDataNode(DataNode *node)
 {
-    const BandSpec &band = *node->band;
-    const int count = rowCount(band);
+    std::vector<WalkFrame> walk;
+    enterNode(walk, node);
+    while (!walk.empty())
+        walkStep(walk);
+}
+
+void Report::Private::enterNode(std::vector<WalkFrame> &walk, DataNode *node)
+{
+    WalkFrame frame;
+    frame.node = node;
+    frame.count = rowCount(*node->band);
     const size_t groups = node->groupHeaders.size();
-    std::vector<QString> groupValues(groups);
-    std::vector<bool> groupOpen(groups, false);
+    frame.groupValues.resize(groups);
+    frame.groupOpen.assign(groups, false);
+    frame.groupOutline.assign(groups, 0);
+    walk.push_back(std::move(frame));
+    m_lines.push_back({node->band, 0});
+}
+
+// One step of a data band's walk: the next detail band of the printed row, the next row, or
+// the band's end (its open groups and its footer).
+void Report::Private::walkStep(std::vector<WalkFrame> &walk)
+{
+    WalkFrame &frame = walk.back();
+    DataNode *node = frame.node;
+    const BandSpec &band = *node->band;
+    if (frame.inDetails) {
+        if (frame.detail < node->details.size()) {
+            DataNode *detail = node->details[frame.detail++];
+            enterNode(walk, detail); // `frame` is not used after this
+            return;
+        }
+        frame.inDetails = false;
+        if (!m_measuring)
+            m_outlineStack.resize(std::min(m_outlineStack.size(), frame.rowOutline));
+    }
+
+    const size_t groups = node->groupHeaders.size();
     const auto groupValue = [&](size_t index) {
         const auto condition = m_conditions.find(node->groupHeaders[index]);
         return condition == m_conditions.end()
@@ -1336,26 +1583,27 @@ void Report::Private::printDataNode(DataNode *node)
     };
     const auto closeGroups = [&](size_t from) {
         for (size_t i = groups; i-- > from;) {
-            if (!groupOpen[i])
+            if (!frame.groupOpen[i])
                 continue;
             if (node->groupHeaders[i]->reprintOnNewPage)
                 std::erase(m_reprint, node->groupHeaders[i]);
             printBand(node->groupFooters[i]);
-            groupOpen[i] = false;
+            frame.groupOpen[i] = false;
+            if (!m_measuring)
+                m_outlineStack.resize(std::min(m_outlineStack.size(), frame.groupOutline[i]));
         }
     };
 
-    bool started = false;
-    int lastPrinted = -1;
-    m_lines.push_back({&band, 0});
-    for (int row = 0; row < count; ++row) {
+    for (; frame.next < frame.count; ++frame.next) {
+        const int row = frame.next;
         moveTo(band, row);
         if (!rowPasses(band))
             continue;
         if (!band.printIfDetailEmpty && !detailsHaveRows(node))
             continue;
-        if (!started) {
-            started = true;
+        ++frame.next;
+        if (!frame.started) {
+            frame.started = true;
             printBand(node->header);
             if (node->header && node->header->reprintOnNewPage && !m_measuring)
                 m_reprint.push_back(node->header);
@@ -1364,22 +1612,26 @@ void Report::Private::printDataNode(DataNode *node)
         size_t changed = groups;
         for (size_t i = 0; i < groups; ++i) {
             const QString value = groupValue(i);
-            if (!groupOpen[i] || value != groupValues[i]) {
+            if (!frame.groupOpen[i] || value != frame.groupValues[i]) {
                 changed = i;
                 break;
             }
         }
         if (changed < groups) {
             // Footers print with the group's last row current, as their texts expect.
-            if (lastPrinted >= 0 && lastPrinted != row) {
-                moveTo(band, lastPrinted);
+            if (frame.lastPrinted >= 0 && frame.lastPrinted != row) {
+                moveTo(band, frame.lastPrinted);
                 closeGroups(changed);
                 moveTo(band, row);
             }
             for (size_t i = changed; i < groups; ++i) {
-                groupValues[i] = groupValue(i);
+                frame.groupValues[i] = groupValue(i);
+                frame.groupOutline[i] = m_outlineStack.size();
+                m_addedOutline = -1;
                 printBand(node->groupHeaders[i]);
-                groupOpen[i] = true;
+                frame.groupOpen[i] = true;
+                if (!m_measuring && m_addedOutline >= 0)
+                    m_outlineStack.push_back(m_addedOutline);
                 if (node->groupHeaders[i]->reprintOnNewPage && !m_measuring)
                     m_reprint.push_back(node->groupHeaders[i]);
             }
@@ -1387,62 +1639,172 @@ void Report::Private::printDataNode(DataNode *node)
         if (band.keepTogether && !m_measuring && !node->details.empty()) {
             const double height = measureRow(node, row);
             if (m_y + height > m_limit && m_pageHasBody && height <= m_limit - m_contentTop)
-                advance();
+                nextColumnOrPage();
         }
-        printRow(node, row);
-        lastPrinted = row;
+        frame.rowOutline = m_outlineStack.size();
+        m_addedOutline = -1;
+        printRowBand(node, row);
+        if (!m_measuring && m_addedOutline >= 0 && !node->details.empty())
+            m_outlineStack.push_back(m_addedOutline);
+        frame.lastPrinted = row;
+        frame.inDetails = true;
+        frame.detail = 0;
+        return;
     }
-    if (started) {
+
+    if (frame.started) {
         // Below the longest column of a band with columns.
         if (m_bandColumns.band == &band) {
-            if (m_bandColumns.page == m_result.pages.size() &&
+            if (m_bandColumns.page == size_t(m_pageCount) &&
                 m_bandColumns.pageColumn == m_pageColumn)
                 m_y = std::max(m_y, m_bandColumns.bottom);
             m_bandColumns = {};
         }
-        if (lastPrinted != count - 1)
-            moveTo(band, lastPrinted);
+        if (frame.lastPrinted != frame.count - 1)
+            moveTo(band, frame.lastPrinted);
         closeGroups(0);
         if (node->header && node->header->reprintOnNewPage)
             std::erase(m_reprint, node->header);
         printBand(node->footer);
     }
     m_lines.pop_back();
+    walk.pop_back();
 }
 
-void Report::Private::runPass()
+QString Report::Private::memoText(const ObjectSpec &object, EvaluationContext &context,
+                                  QVariant &value, bool &single)
 {
-    m_result = PreparedReport();
-    m_result.title = reportTemplate.root().value(QStringLiteral("ReportOptions.Name"));
-    m_reprint.clear();
-    m_lines.clear();
-    for (auto &[call, state] : m_aggregates)
-        state.reset();
-    // A field read outside a data band reads the program's current row, as the selected card
-    // in a report's title; bands walk their rows from the first.
-    for (DataSetLink &data : dataSets)
-        data.currentRow = data.startRow ? std::max(0, data.startRow()) : 0;
-    for (const PageStructure &structure : m_structures) {
-        m_structure = &structure;
-        m_firstPage = true;
-        startPage();
-        for (DataNode *root : structure.roots)
-            printDataNode(root);
-        printBand(structure.summary);
-        endPage();
+    if (!object.dataField.isEmpty()) {
+        value = field(object.dataSet, object.dataField);
+        single = true;
+        return Formatting::formatValue(value, object.displayFormat);
     }
+    const TextTemplate &parsed = m_texts.at(&object);
+    if (const Expression *expression = parsed.singleExpression()) {
+        value = expression->evaluate(context);
+        single = true;
+        return Formatting::formatValue(value, object.displayFormat);
+    }
+    QString text;
+    for (const TextTemplate::Part &part : parsed.parts())
+        text += part.expression ? Formatting::formatValue(part.expression->evaluate(context),
+                                                          object.displayFormat)
+                                : part.literal;
+    return text;
 }
 
-PreparedReport Report::Private::prepare()
+// The page total can be filled in after the last page when only texts print it that change
+// no layout: no stretching, automatic width, highlight, zero or repeat suppression, and no
+// condition, filter, outline, bar code or template variable that names it.
+void Report::Private::planPageTotals()
 {
+    m_totalObjects.clear();
+    const auto namesTotal = [](const QString &text) {
+        return text.contains(QLatin1String("TotalPages"), Qt::CaseInsensitive);
+    };
+    bool named = false;
+    bool fillable = true;
+    for (const auto &[name, value] : reportTemplate.variables())
+        if (namesTotal(value))
+            named = true, fillable = false;
+    for (const PageSpec &page : m_pages) {
+        // Objects outside the bands are laid out when their page ends, not filled in later.
+        for (const ObjectSpec &object : page.pageObjects.objects) {
+            const auto text = m_texts.find(&object);
+            if (text != m_texts.end() && text->second.usesName(QStringLiteral("TotalPages")))
+                named = true, fillable = false;
+        }
+        for (const BandSpec &band : page.bands) {
+            if (namesTotal(band.condition) || namesTotal(band.filter) ||
+                namesTotal(band.outlineText))
+                named = true, fillable = false;
+            for (const ObjectSpec &object : band.objects) {
+                if (namesTotal(object.highlightCondition) ||
+                    (object.kind == ObjectSpec::BarCode && namesTotal(object.expression)))
+                    named = true, fillable = false;
+                const auto text = m_texts.find(&object);
+                if (text == m_texts.end() || !text->second.usesName(QStringLiteral("TotalPages")))
+                    continue;
+                named = true;
+                if (object.autoWidth || object.hideZeros || object.suppressRepeated ||
+                    (band.stretched && object.stretchMode != ObjectSpec::DontStretch))
+                    fillable = false;
+                m_totalObjects.insert(&object);
+            }
+        }
+    }
+    bool textsNameTotal = false;
+    for (const auto &[object, text] : m_texts)
+        if (text.usesName(QStringLiteral("TotalPages")))
+            textsNameTotal = true;
+    // A template that asks for two passes but prints no total anywhere gets the same pages
+    // from one.
+    m_doublePass = (reportTemplate.root().boolean(QStringLiteral("EngineOptions.DoublePass")) ||
+                    textsNameTotal) &&
+                   named;
+    m_fillTotals = m_doublePass && fillable && !m_totalObjects.empty();
+}
+
+void Report::Private::fillPageTotal(const PageTotalText &text)
+{
+    const ObjectSpec &object = *text.object;
+    PageTotalContext context(text.page + 1, m_totalPages, m_now);
+    QVariant value;
+    bool single = false;
+    const QString shown = memoText(object, context, value, single);
+    const QString lines =
+        memoLines(object, object.font.toFont(), object.rect, shown).join(QLatin1Char('\n'));
+    m_store->setItemText(
+        text.page, int(text.item), lines,
+        single && (Formatting::isNumber(value) || Formatting::isDate(value)) ? value : QVariant());
+    if (m_changedFrom < 0 || text.page < m_changedFrom)
+        m_changedFrom = text.page;
+}
+
+// A band printed at `top` adds its line to the outline: its OutlineText, or in a template
+// that names none, a group header's printed texts.
+void Report::Private::addOutline(const BandSpec &band, const BandOutput &output, double top)
+{
+    QString text;
+    if (const auto expression = m_outlineTexts.find(&band); expression != m_outlineTexts.end()) {
+        text = Formatting::plainText(expression->second.evaluate(*this));
+    } else if (m_outlineFromGroups && band.kind == BandSpec::GroupHeader) {
+        QStringList texts;
+        for (const PreparedItem &item : output.items)
+            if (item.kind == PreparedItem::Text && !item.text.trimmed().isEmpty())
+                texts << item.text.simplified();
+        text = texts.join(QLatin1Char(' '));
+    } else {
+        return;
+    }
+    OutlineEntry entry;
+    entry.text = text.simplified();
+    entry.page = m_pageCount - 1;
+    entry.top = top;
+    entry.parent = m_outlineStack.empty() ? -1 : m_outlineStack.back();
+    m_outline.push_back(std::move(entry));
+    m_addedOutline = int(m_outline.size()) - 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The run: passes in steps
+
+void Report::Private::begin(PageStore *store)
+{
+    abandon();
     m_pages.clear();
     m_structures.clear();
     m_gradients.clear();
     m_bandColumns = {};
     ignoredTags.clear();
     ignoredRotatedHtml.clear();
+    store->clear();
+    store->title = reportTemplate.root().value(QStringLiteral("ReportOptions.Name"));
+    m_outline.clear();
+    m_changedFrom = -1;
+    m_totalPages = 0;
     if (reportTemplate.isEmpty())
-        return {};
+        return;
     m_now = clock.isValid() ? clock : QDateTime::currentDateTime();
     m_pages = readLayout(reportTemplate);
     for (const PageSpec &page : m_pages)
@@ -1450,21 +1812,122 @@ PreparedReport Report::Private::prepare()
     for (DataSetLink &data : dataSets)
         data.columns.clear();
     compile();
+    planPageTotals();
+    m_store = store;
+    startPass(1);
+}
 
-    bool doublePass = reportTemplate.root().boolean(QStringLiteral("EngineOptions.DoublePass"));
-    for (const auto &[object, text] : m_texts)
-        if (text.usesName(QStringLiteral("TotalPages")))
-            doublePass = true;
-    m_totalPages = 0;
-    runPass();
-    if (doublePass) {
-        m_totalPages = int(m_result.pages.size());
-        runPass();
+void Report::Private::abandon()
+{
+    m_store = nullptr;
+    m_walk.clear();
+    m_filling = false;
+}
+
+void Report::Private::startPass(int pass)
+{
+    m_pass = pass;
+    m_pageCount = 0;
+    m_page = PreparedPage();
+    m_reprint.clear();
+    m_lines.clear();
+    m_walk.clear();
+    m_outline.clear();
+    m_outlineStack.clear();
+    m_pageTotals.clear();
+    m_bandColumns = {};
+    for (auto &[call, state] : m_aggregates)
+        state.reset();
+    // A field read outside a data band reads the program's current row, as the selected card
+    // in a report's title; bands walk their rows from the first.
+    for (DataSetLink &data : dataSets)
+        data.currentRow = data.startRow ? std::max(0, data.startRow()) : 0;
+    m_structureIndex = 0;
+    m_step = Step::StartPage;
+}
+
+// One step of a pass: a page begun, one row of a data band, or a page's summary and end.
+// False when the pass has ended.
+bool Report::Private::stepPass()
+{
+    if (m_structureIndex >= m_structures.size())
+        return false;
+    const PageStructure &structure = m_structures[m_structureIndex];
+    switch (m_step) {
+    case Step::StartPage:
+        m_structure = &structure;
+        m_firstPage = true;
+        startPage();
+        m_rootIndex = 0;
+        m_step = Step::Roots;
+        break;
+    case Step::Roots:
+        if (!m_walk.empty())
+            walkStep(m_walk);
+        else if (m_rootIndex < structure.roots.size())
+            enterNode(m_walk, structure.roots[m_rootIndex++]);
+        else
+            m_step = Step::Summary;
+        break;
+    case Step::Summary:
+        printBand(structure.summary);
+        endPage();
+        ++m_structureIndex;
+        m_step = Step::StartPage;
+        break;
     }
-    m_totalPages = int(m_result.pages.size());
-    PreparedReport result = std::move(m_result);
-    m_result = PreparedReport();
-    return result;
+    return true;
+}
+
+void Report::Private::endOfPass()
+{
+    m_totalPages = m_pageCount;
+    m_store->truncate(m_pageCount);
+    m_store->outline = m_outline;
+    if (m_pass == 1 && m_fillTotals) {
+        const bool pure = std::all_of(m_pageTotals.begin(), m_pageTotals.end(),
+                                      [](const PageTotalText &text) { return text.pure; });
+        if (pure) {
+            m_filling = true;
+            m_filled = 0;
+            return;
+        }
+        // A total text read more than page numbers: the second pass prints it.
+        m_fillTotals = false;
+        startPass(2);
+        return;
+    }
+    if (m_pass == 1 && m_doublePass) {
+        startPass(2);
+        return;
+    }
+    abandon();
+}
+
+bool Report::Private::advance(qint64 budgetNanoseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        while (m_store) {
+            if (m_filling) {
+                if (m_filled < m_pageTotals.size()) {
+                    fillPageTotal(m_pageTotals[m_filled++]);
+                } else {
+                    m_pageTotals.clear();
+                    abandon();
+                }
+            } else if (!stepPass()) {
+                endOfPass();
+            }
+            if (timer.nsecsElapsed() >= budgetNanoseconds)
+                break;
+        }
+    } catch (...) {
+        abandon();
+        throw;
+    }
+    return m_store != nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1576,6 +2039,11 @@ QString Report::ignoredWarning() const
         .arg(features.join(QStringLiteral("; ")));
 }
 
+void Report::setPageLimit(int pages)
+{
+    d->pageLimit = std::clamp(pages, 1, Limits::pageCount);
+}
+
 void Report::setClock(const QDateTime &now)
 {
     d->clock = now;
@@ -1583,7 +2051,69 @@ void Report::setClock(const QDateTime &now)
 
 PreparedReport Report::prepare()
 {
-    return d->prepare();
+    Preparation preparation(*this);
+    preparation.finish();
+    return preparation.pages().toReport();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Preparation
+
+Preparation::Preparation(Report &report)
+    : d(report.d.get())
+{
+    d->begin(&m_pages);
+}
+
+Preparation::~Preparation()
+{
+    if (d->m_store == &m_pages)
+        d->abandon();
+}
+
+bool Preparation::advance(int budgetMilliseconds)
+{
+    if (d->m_store != &m_pages)
+        return false;
+    return d->advance(qint64(std::max(0, budgetMilliseconds)) * 1000000);
+}
+
+void Preparation::finish()
+{
+    while (advance(1000)) {
+    }
+}
+
+bool Preparation::isFinished() const
+{
+    return d->m_store != &m_pages;
+}
+
+bool Preparation::isPageCountKnown() const
+{
+    return isFinished() || d->isPageCountKnown();
+}
+
+const PageStore &Preparation::pages() const
+{
+    return m_pages;
+}
+
+const std::vector<OutlineEntry> &Preparation::outline() const
+{
+    return !isFinished() && d->m_pass == 1 ? d->outline() : m_pages.outline;
+}
+
+int Preparation::takeChangedFrom()
+{
+    return d->takeChangedFrom();
+}
+
+PageStore Preparation::takePages()
+{
+    if (!isFinished())
+        d->abandon();
+    return std::move(m_pages);
 }
 
 } // namespace Reports

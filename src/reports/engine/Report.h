@@ -81,7 +81,8 @@ public:
     // The moment [Date] and [Time] show; the system clock when not set.
     void setClock(const QDateTime &now);
 
-    // Throws ReportError (unknown field, variable, data set, broken expression).
+    // Prepares the whole report at once. Throws ReportError (unknown field, variable, data
+    // set, broken expression).
     PreparedReport prepare();
 
     // What the engine leaves out of the template, one Turkish entry per kind, each naming
@@ -92,9 +93,57 @@ public:
     // "Uyarı: şablonun şu kısımları yok sayıldı: …". Empty when nothing was left out.
     QString ignoredWarning() const;
 
+    // The most pages one preparation may make (Reports::Limits::pageCount unless set); more is
+    // refused with an error.
+    void setPageLimit(int pages);
+
 private:
+    friend class Preparation;
     class Private;
     std::unique_ptr<Private> d;
+};
+
+// A preparation that runs in steps, so that a window shows the first pages at once while the
+// rest are prepared on the event loop. Pages are kept compactly in a PageStore as each one is
+// finished. The result equals Report::prepare()'s.
+//
+// A report that prints its page total ("Sayfa [Page#] / [TotalPages#]") needs the total
+// before its first page is final. When the total prints only in texts that do not change the
+// layout (no stretching, no conditions on it), the pages show a placeholder ("…") for it
+// until the last page is prepared, and then only those texts are filled in. Otherwise the
+// report is prepared a second time with the total, each page replacing its first form.
+//
+// One preparation of a report at a time; the report and its models must outlive it.
+class Preparation
+{
+public:
+    // Compiles the template and starts. Throws ReportError.
+    explicit Preparation(Report &report);
+    ~Preparation();
+    Preparation(const Preparation &) = delete;
+    Preparation &operator=(const Preparation &) = delete;
+
+    // Prepares for about `budgetMilliseconds` (at least one row); returns whether there is
+    // more to do. Throws ReportError, after which the preparation is finished.
+    bool advance(int budgetMilliseconds);
+    // Prepares everything that is left.
+    void finish();
+    bool isFinished() const;
+    // Whether the number of pages is final: after the first pass.
+    bool isPageCountKnown() const;
+
+    const PageStore &pages() const;
+    // The outline so far.
+    const std::vector<OutlineEntry> &outline() const;
+    // The lowest page replaced or changed since the last call (a page's total filled in, a
+    // page of the second pass), or -1; pages only appended are not counted.
+    int takeChangedFrom();
+    // Hands over the pages (when finished).
+    PageStore takePages();
+
+private:
+    Report::Private *d;
+    PageStore m_pages;
 };
 
 } // namespace Reports

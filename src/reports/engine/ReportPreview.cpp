@@ -1,321 +1,406 @@
-#include "ReportPreview.h"
-
 #include "Export.h"
-#include "PagePainter.h"
+#include "OutlineModel.h"
+#include "PageSetupDialog.h"
+#include "PreviewFindBar.h"
+#include "PreviewPageView.h"
 #include "Report.h"
+#include "ReportPreview_p.h"
 #include "ui/Messages.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QDialogButtonBox>
-#include <QDoubleSpinBox>
-#include <QFileDialog>
-#include <QFormLayout>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
+#include <QMetaMethod>
 #include <QProgressDialog>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
-#include <cmath>
+#include <exception>
 
 namespace Reports {
 
 namespace {
 
-// Paints one page at the preview's zoom, on a grey desk.
-class PageView : public QWidget
+// How long one step of the preparation may hold the event loop, how long the window may wait
+// for its first page before it opens anyway, and how long for the whole of a small report.
+constexpr int stepMilliseconds = 40;
+constexpr int firstPageMilliseconds = 400;
+constexpr int smallReportMilliseconds = 100;
+
+QString withShortcut(const QString &text, const QKeySequence &shortcut)
 {
-public:
-    const PreparedPage *page = nullptr;
-    double zoom = 1;
-    QString found;
-
-    QSize sizeHint() const override
-    {
-        if (!page)
-            return {200, 200};
-        const QSizeF size = page->sizePixels() * zoom;
-        return QSize(int(std::ceil(size.width())) + 20, int(std::ceil(size.height())) + 20);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor(0x80, 0x80, 0x80));
-        if (!page)
-            return;
-        const QSizeF size = page->sizePixels() * zoom;
-        const QRectF sheet(std::max(10.0, (width() - size.width()) / 2), 10, size.width(),
-                           size.height());
-        painter.fillRect(sheet.translated(3, 3), QColor(0x50, 0x50, 0x50));
-        painter.fillRect(sheet, Qt::white);
-        painter.translate(sheet.topLeft());
-        painter.scale(zoom, zoom);
-        PagePainter::paint(painter, *page, found);
-    }
-};
-
-struct PageSetup
-{
-    double width = 210;
-    double height = 297;
-    double left = 10;
-    double right = 10;
-    double top = 10;
-    double bottom = 10;
-};
-
-// Asks for paper size and margins; nothing when cancelled.
-std::optional<PageSetup> askPageSetup(QWidget *parent, const PageSetup &current)
-{
-    QDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("Sayfa Yapısı"));
-    auto *form = new QFormLayout(&dialog);
-    auto *paper = new QComboBox(&dialog);
-    struct Paper
-    {
-        const char *name;
-        double width;
-        double height;
-    };
-    const Paper papers[] = {
-        {"A4", 210, 297}, {"A5", 148, 210}, {"A3", 297, 420}, {"Letter", 215.9, 279.4}};
-    for (const Paper &entry : papers)
-        paper->addItem(QString::fromLatin1(entry.name));
-    paper->addItem(QStringLiteral("Özel"));
-    const auto spin = [&](double value, double maximum) {
-        auto *box = new QDoubleSpinBox(&dialog);
-        box->setRange(0, maximum);
-        box->setDecimals(1);
-        box->setSuffix(QStringLiteral(" mm"));
-        box->setValue(value);
-        return box;
-    };
-    auto *width = spin(current.width, 2000);
-    auto *height = spin(current.height, 2000);
-    auto *orientation = new QComboBox(&dialog);
-    orientation->addItems({QStringLiteral("Dikey"), QStringLiteral("Yatay")});
-    orientation->setCurrentIndex(current.width > current.height ? 1 : 0);
-    auto *left = spin(current.left, 200);
-    auto *right = spin(current.right, 200);
-    auto *top = spin(current.top, 200);
-    auto *bottom = spin(current.bottom, 200);
-    paper->setCurrentIndex(int(std::size(papers)));
-    for (int i = 0; i < int(std::size(papers)); ++i) {
-        const double shortSide = std::min(current.width, current.height);
-        const double longSide = std::max(current.width, current.height);
-        if (std::abs(papers[i].width - shortSide) < 0.5 &&
-            std::abs(papers[i].height - longSide) < 0.5)
-            paper->setCurrentIndex(i);
-    }
-    const auto apply = [=, &papers]() {
-        const int index = paper->currentIndex();
-        if (index >= int(std::size(papers)))
-            return;
-        const bool landscape = orientation->currentIndex() == 1;
-        width->setValue(landscape ? papers[index].height : papers[index].width);
-        height->setValue(landscape ? papers[index].width : papers[index].height);
-    };
-    QObject::connect(paper, &QComboBox::currentIndexChanged, &dialog, apply);
-    QObject::connect(orientation, &QComboBox::currentIndexChanged, &dialog, [=]() {
-        if (paper->currentIndex() >= int(std::size(papers))) {
-            const double w = width->value();
-            width->setValue(height->value());
-            height->setValue(w);
-        } else {
-            apply();
-        }
-    });
-    form->addRow(QStringLiteral("Kâğıt:"), paper);
-    form->addRow(QStringLiteral("Yön:"), orientation);
-    form->addRow(QStringLiteral("Genişlik:"), width);
-    form->addRow(QStringLiteral("Yükseklik:"), height);
-    form->addRow(QStringLiteral("Sol kenar:"), left);
-    form->addRow(QStringLiteral("Sağ kenar:"), right);
-    form->addRow(QStringLiteral("Üst kenar:"), top);
-    form->addRow(QStringLiteral("Alt kenar:"), bottom);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Tamam"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Vazgeç"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    form->addRow(buttons);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return PageSetup{width->value(), height->value(), left->value(),
-                     right->value(), top->value(),    bottom->value()};
+    return shortcut.isEmpty()
+               ? text
+               : QStringLiteral("%1 (%2)").arg(text, shortcut.toString(QKeySequence::NativeText));
 }
 
 } // namespace
 
-class ReportPreview::Private
+QAction *ReportPreview::Private::addAction(QWidget *owner, const QString &text,
+                                           const QKeySequence &shortcut, const QString &tip,
+                                           const std::function<void()> &slot)
 {
-public:
-    ReportPreview *q = nullptr;
-    Report *report = nullptr;
-    PreparedReport prepared;
-    std::function<bool(Report &)> designer;
-    int page = 0;
-    double zoom = 1;
-    QScrollArea *scroll = nullptr;
-    PageView *view = nullptr;
-    QLabel *pageLabel = nullptr;
-    QSpinBox *pageBox = nullptr;
-    QLineEdit *findBox = nullptr;
-    QAction *editAction = nullptr;
-    QString lastFolder;
+    auto *action = new QAction(text, owner);
+    if (!shortcut.isEmpty()) {
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::WindowShortcut);
+    }
+    action->setToolTip(withShortcut(tip.isEmpty() ? text : tip, shortcut));
+    QObject::connect(action, &QAction::triggered, q, slot);
+    owner->addAction(action);
+    return action;
+}
 
-    void refresh()
+void ReportPreview::Private::build()
+{
+    q->setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    q->resize(1100, 780);
+    auto *layout = new QVBoxLayout(q);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    toolbar = new QToolBar(q);
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    layout->addWidget(toolbar);
+
+    const auto add = [&](const QString &text, const QKeySequence &shortcut, const QString &tip,
+                         const std::function<void()> &slot) {
+        return addAction(toolbar, text, shortcut, tip, slot);
+    };
+    add(QStringLiteral("Yazdır"), QKeySequence::Print, QStringLiteral("Raporu yazdırır"),
+        [this] { print(); });
+    add(QStringLiteral("Aç"), QKeySequence::Open, QStringLiteral("Kaydedilmiş hazır raporu açar"),
+        [this] { open(); });
+    add(QStringLiteral("Kaydet"), QKeySequence::Save,
+        QStringLiteral("Hazır raporu .fp3 dosyasına kaydeder"), [this] { save(); });
+    auto *exportButton = new QToolButton(toolbar);
+    exportButton->setText(QStringLiteral("Dışa Aktar"));
+    exportButton->setToolTip(QStringLiteral("Raporu başka bir biçimde dosyaya yazar"));
+    exportButton->setPopupMode(QToolButton::InstantPopup);
+    auto *exportMenu = new QMenu(exportButton);
+    for (const ExportFormat format : exportFormats())
+        QObject::connect(exportMenu->addAction(exportFilter(format)), &QAction::triggered, q,
+                         [this, format] { exportAs(format, false); });
+    exportButton->setMenu(exportMenu);
+    toolbar->addWidget(exportButton);
+    quickExportAction = add(QStringLiteral("Hızlı Dışa Aktar"), Qt::CTRL | Qt::Key_E, {},
+                            [this] { exportAs(quickFormat, true); });
+    toolbar->addSeparator();
+
+    // Zoom and page buttons show a sign; their names are in the tooltips.
+    add(QStringLiteral("Yakınlaştır"), QKeySequence::ZoomIn, {}, [this] {
+        q->setZoom(zoom * 1.25);
+    })->setIconText(QStringLiteral("+"));
+    add(QStringLiteral("Uzaklaştır"), QKeySequence::ZoomOut, {}, [this] {
+        q->setZoom(zoom / 1.25);
+    })->setIconText(QString(QChar(0x2212)));
+    add(QStringLiteral("Sayfa Genişliği"), Qt::CTRL | Qt::Key_2,
+        QStringLiteral("Sayfayı pencere genişliğine sığdırır"), [this] { q->fitWidth(); })
+        ->setIconText(QStringLiteral("Genişlik"));
+    add(QStringLiteral("Tam Sayfa"), Qt::CTRL | Qt::Key_0,
+        QStringLiteral("Sayfanın tamamını gösterir"), [this] { q->fitPage(); });
+    toolbar->addSeparator();
+
+    add(QStringLiteral("İlk"), Qt::CTRL | Qt::Key_Home, QStringLiteral("İlk sayfa"), [this] {
+        q->goToPage(0);
+    })->setIconText(QStringLiteral("«"));
+    add(QStringLiteral("Önceki"), Qt::Key_PageUp, QStringLiteral("Önceki sayfa"), [this] {
+        q->goToPage(page - 1);
+    })->setIconText(QStringLiteral("‹"));
+    pageBox = new QSpinBox(toolbar);
+    pageBox->setToolTip(withShortcut(QStringLiteral("Sayfaya git"), Qt::CTRL | Qt::Key_G));
+    pageBox->setKeyboardTracking(false);
+    QObject::connect(pageBox, &QSpinBox::valueChanged, q,
+                     [this](int value) { q->goToPage(value - 1); });
+    toolbar->addWidget(pageBox);
+    add(QStringLiteral("Sonraki"), Qt::Key_PageDown, QStringLiteral("Sonraki sayfa"), [this] {
+        q->goToPage(page + 1);
+    })->setIconText(QStringLiteral("›"));
+    add(QStringLiteral("Son"), Qt::CTRL | Qt::Key_End, QStringLiteral("Son sayfa"), [this] {
+        q->goToPage(q->pageCount() - 1);
+    })->setIconText(QStringLiteral("»"));
+    pageLabel = new QLabel(toolbar);
+    pageLabel->setContentsMargins(8, 0, 8, 0);
+    toolbar->addWidget(pageLabel);
+    addAction(q, QStringLiteral("Sayfaya Git"), Qt::CTRL | Qt::Key_G, {}, [this] {
+        pageBox->setFocus();
+        pageBox->selectAll();
+    });
+    toolbar->addSeparator();
+
+    add(QStringLiteral("Bul"), QKeySequence::Find, QStringLiteral("Sayfalarda metin arar"),
+        [this] { openFind(); });
+    outlineAction = add(QStringLiteral("Ana Hat"), Qt::Key_F4,
+                        QStringLiteral("Raporun ana hattını gösterir ya da gizler"),
+                        [this] { outlineView->setVisible(outlineAction->isChecked()); });
+    outlineAction->setCheckable(true);
+    pageSetupAction =
+        add(QStringLiteral("Sayfa Yapısı"), Qt::CTRL | Qt::SHIFT | Qt::Key_P,
+            QStringLiteral("Kâğıt, yön ve kenar boşlukları; rapor yeniden hazırlanır"),
+            [this] { pageSetup(); });
+    auto *toolsButton = new QToolButton(toolbar);
+    toolsButton->setText(QStringLiteral("Araçlar"));
+    toolsButton->setToolTip(QStringLiteral("Tam ekran, sayfayı ya da metnini kopyalama"));
+    toolsButton->setPopupMode(QToolButton::InstantPopup);
+    auto *toolsMenu = new QMenu(toolsButton);
+    fullScreenAction = addAction(toolsMenu, QStringLiteral("Tam Ekran"), Qt::Key_F11, {}, [this] {
+        if (fullScreenAction->isChecked())
+            q->showFullScreen();
+        else
+            q->showNormal();
+    });
+    fullScreenAction->setCheckable(true);
+    q->addAction(fullScreenAction);
+    toolsMenu->addAction(fullScreenAction);
+    toolsMenu->addAction(outlineAction);
+    toolsMenu->addSeparator();
+    QAction *copyPageAction =
+        addAction(toolsMenu, QStringLiteral("Sayfayı Resim Olarak Kopyala"),
+                  Qt::CTRL | Qt::SHIFT | Qt::Key_C, {}, [this] { copyPage(); });
+    q->addAction(copyPageAction);
+    QAction *copyTextAction = addAction(toolsMenu, QStringLiteral("Sayfanın Metnini Kopyala"),
+                                        QKeySequence::Copy, {}, [this] { copyPageText(); });
+    q->addAction(copyTextAction);
+    toolsButton->setMenu(toolsMenu);
+    toolbar->addWidget(toolsButton);
+    editAction = add(QStringLiteral("Düzenle"), Qt::CTRL | Qt::Key_D,
+                     QStringLiteral("Raporun şablonunu tasarımcıda açar"), [this] { edit(); });
+    toolbar->addSeparator();
+    add(QStringLiteral("Kapat"), Qt::CTRL | Qt::Key_W, QStringLiteral("Önizlemeyi kapatır"),
+        [this] { q->accept(); });
+
+    // Pages, with the outline beside them.
+    splitter = new QSplitter(Qt::Horizontal, q);
+    outline = new OutlineModel(q);
+    outlineView = new QTreeView(splitter);
+    outlineView->setModel(outline);
+    outlineView->setHeaderHidden(true);
+    outlineView->setUniformRowHeights(true);
+    outlineView->setToolTip(QStringLiteral("Ana hat: bir satıra tıklayınca sayfası açılır"));
+    outlineView->hide();
+    const auto openEntry = [this](const QModelIndex &index) {
+        if (!index.isValid())
+            return;
+        q->goToPage(index.data(OutlineModel::PageRole).toInt());
+        scrollTo(index.data(OutlineModel::TopRole).toDouble());
+    };
+    QObject::connect(outlineView, &QTreeView::activated, q, openEntry);
+    QObject::connect(outlineView, &QTreeView::clicked, q, openEntry);
+    scroll = new QScrollArea(splitter);
+    scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    scroll->setBackgroundRole(QPalette::Dark);
+    view = new PreviewPageView;
+    scroll->setWidget(view);
+    splitter->addWidget(outlineView);
+    splitter->addWidget(scroll);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({220, 880});
+    layout->addWidget(splitter, 1);
+
+    // The find bar: opens with Ctrl+F, closes with Esc.
+    findBar =
+        new PreviewFindBar(addAction(q, QStringLiteral("Sonrakini Bul"), QKeySequence::FindNext, {},
+                                     [this] { search(true); }),
+                           addAction(q, QStringLiteral("Öncekini Bul"), QKeySequence::FindPrevious,
+                                     {}, [this] { search(false); }),
+                           q);
+    QObject::connect(findBar, &PreviewFindBar::findRequested, q,
+                     [this](bool forward) { search(forward); });
+    QObject::connect(findBar, &PreviewFindBar::caseChanged, q, [this] { match = {}; });
+    QObject::connect(findBar, &PreviewFindBar::closed, q, [this] { closeFind(); });
+    findBar->hide();
+    layout->addWidget(findBar);
+
+    statusLabel = new QLabel(q);
+    statusLabel->setContentsMargins(6, 2, 6, 2);
+    layout->addWidget(statusLabel);
+
+    stepTimer.setInterval(0);
+    QObject::connect(&stepTimer, &QTimer::timeout, q, [this] { prepareStep(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The preparation
+
+void ReportPreview::Private::startPreparation()
+{
+    stepTimer.stop();
+    preparation.reset();
+    preparation = std::make_unique<Preparation>(*report);
+    store = &preparation->pages();
+    outline->update({});
+    // The first page before the window shows, and a small report whole; the rest of a long
+    // one on the event loop.
+    QElapsedTimer timer;
+    timer.start();
+    while (!preparation->isFinished()) {
+        preparation->advance(stepMilliseconds);
+        if (timer.elapsed() >= firstPageMilliseconds ||
+            (store->pageCount() > 0 && timer.elapsed() >= smallReportMilliseconds))
+            break;
+    }
+    if (!preparation->isFinished())
+        stepTimer.start();
+}
+
+void ReportPreview::Private::prepareStep()
+{
+    if (!preparation || preparation->isFinished()) {
+        stepTimer.stop();
+        return;
+    }
+    try {
+        preparation->advance(stepMilliseconds);
+    } catch (const ReportError &error) {
+        stepTimer.stop();
+        failure = std::current_exception();
+        Messages::warning(q, error.message());
+        q->reject();
+        return;
+    }
+    afterStep();
+}
+
+void ReportPreview::Private::afterStep()
+{
+    if (preparation && preparation->isFinished())
+        stepTimer.stop();
+    const int changed = preparation ? preparation->takeChangedFrom() : -1;
+    if (shownIndex < 0 || (changed >= 0 && changed <= shownIndex))
+        showPage(true);
+    updateOutline();
+    updateStatus();
+}
+
+void ReportPreview::Private::prepareAgain()
+{
+    if (!report)
+        return;
+    guarded([&] {
+        startPreparation();
+        shownIndex = -1;
+        match = {};
+        refresh();
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Showing
+
+void ReportPreview::Private::refresh()
+{
+    showPage();
+    updateOutline();
+    updateStatus();
+}
+
+void ReportPreview::Private::showPage(bool keepScroll)
+{
+    const int count = store->pageCount();
+    page = count == 0 ? 0 : std::clamp(page, 0, count - 1);
+    if (count == 0) {
+        shown.reset();
+        shownIndex = -1;
+    } else {
+        shown = std::make_shared<const PreparedPage>(store->page(page));
+        shownIndex = page;
+    }
+    const int scrollValue = scroll->verticalScrollBar()->value();
+    view->setZoom(zoom);
+    view->setPage(shown);
+    view->setSearch(!findBar->isHidden() ? findText : QString(), findCase,
+                    match.page == page ? match.item : -1);
+    if (keepScroll)
+        scroll->verticalScrollBar()->setValue(scrollValue);
+    updateStatus();
+}
+
+void ReportPreview::Private::updateOutline()
+{
+    const std::vector<OutlineEntry> &entries =
+        preparation ? preparation->outline() : store->outline;
+    outline->update(entries);
+    // The panel opens by itself the first time the report has an outline.
+    if (!outlineShownOnce && outline->entryCount() > 0) {
+        outlineShownOnce = true;
+        outlineAction->setChecked(true);
+        outlineView->show();
+        outlineView->expandToDepth(0);
+    }
+}
+
+void ReportPreview::Private::updateStatus()
+{
+    const int count = store->pageCount();
+    pageLabel->setText(q->statusText());
     {
-        const int count = int(prepared.pages.size());
-        page = count == 0 ? 0 : std::clamp(page, 0, count - 1);
-        view->page = count == 0 ? nullptr : &prepared.pages[size_t(page)];
-        view->zoom = zoom;
-        view->resize(view->sizeHint());
-        view->update();
-        pageLabel->setText(q->statusText());
         const QSignalBlocker blocker(pageBox);
         pageBox->setRange(count == 0 ? 0 : 1, std::max(1, count));
-        pageBox->setValue(page + 1);
+        pageBox->setValue(count == 0 ? 0 : page + 1);
     }
+    QString status;
+    if (failure)
+        status = QStringLiteral("Rapor hazırlanamadı.");
+    else if (preparation && !preparation->isFinished())
+        status = preparation->isPageCountKnown()
+                     ? QStringLiteral("%1 sayfa; sayfa toplamları yazılıyor…").arg(count)
+                     : QStringLiteral("Rapor hazırlanıyor… %1 sayfa hazır").arg(count);
+    else
+        status = QStringLiteral("%1 sayfa").arg(count);
+    statusLabel->setText(status);
+    const bool hasPages = count > 0;
+    // "Hızlı: PDF": the format's extension.
+    const QString filter = exportFilter(quickFormat);
+    const qsizetype star = filter.indexOf(QLatin1String("*."));
+    quickExportAction->setIconText(
+        QStringLiteral("Hızlı: %1")
+            .arg(
+                filter.mid(star + 2, filter.indexOf(QLatin1Char(')'), star) - star - 2).toUpper()));
+    quickExportAction->setToolTip(withShortcut(
+        QStringLiteral("Son kullanılan biçimle dışa aktarır: %1").arg(exportFilter(quickFormat)),
+        quickExportAction->shortcut()));
+    quickExportAction->setEnabled(hasPages);
+    pageSetupAction->setEnabled(report && !report->isEmpty());
+}
 
-    // Errors of a user action are shown and leave the window as it was.
-    template<typename Action> void guarded(Action action)
-    {
-        try {
-            action();
-        } catch (const ReportError &error) {
-            Messages::warning(q, error.message());
-        }
-    }
+void ReportPreview::Private::updateEditAction()
+{
+    const bool connected =
+        q->isSignalConnected(QMetaMethod::fromSignal(&ReportPreview::editRequested));
+    editAction->setVisible(connected);
+    editAction->setEnabled(connected && !q->templatePath().isEmpty());
+}
 
-    void prepareAgain()
-    {
-        if (!report)
-            return;
-        guarded([&]() {
-            prepared = report->prepare();
-            refresh();
-        });
-    }
+void ReportPreview::Private::scrollTo(double top)
+{
+    const QPointF point = view->toWidget(QPointF(0, top));
+    scroll->verticalScrollBar()->setValue(int(point.y()) - 10);
+}
 
-    void pageSetup()
-    {
-        if (!report || report->isEmpty())
-            return;
-        TemplateNode *pageNode = nullptr;
-        for (TemplateNode &node : report->reportTemplate().root().children)
-            if (node.tag == QLatin1String("TfrxReportPage")) {
-                pageNode = &node;
-                break;
-            }
-        if (!pageNode)
-            return;
-        PageSetup current{pageNode->number(QStringLiteral("PaperWidth"), 210),
-                          pageNode->number(QStringLiteral("PaperHeight"), 297),
-                          pageNode->number(QStringLiteral("LeftMargin"), 10),
-                          pageNode->number(QStringLiteral("RightMargin"), 10),
-                          pageNode->number(QStringLiteral("TopMargin"), 10),
-                          pageNode->number(QStringLiteral("BottomMargin"), 10)};
-        const std::optional<PageSetup> chosen = askPageSetup(q, current);
-        if (!chosen)
-            return;
-        // Every report page of the template takes the new paper and margins.
-        for (TemplateNode &node : report->reportTemplate().root().children) {
-            if (node.tag != QLatin1String("TfrxReportPage"))
-                continue;
-            node.set(QStringLiteral("PaperWidth"), formatTemplateNumber(chosen->width));
-            node.set(QStringLiteral("PaperHeight"), formatTemplateNumber(chosen->height));
-            node.set(QStringLiteral("PaperSize"), QStringLiteral("256"));
-            node.set(QStringLiteral("Orientation"), chosen->width > chosen->height
-                                                        ? QStringLiteral("poLandscape")
-                                                        : QStringLiteral("poPortrait"));
-            node.set(QStringLiteral("LeftMargin"), formatTemplateNumber(chosen->left));
-            node.set(QStringLiteral("RightMargin"), formatTemplateNumber(chosen->right));
-            node.set(QStringLiteral("TopMargin"), formatTemplateNumber(chosen->top));
-            node.set(QStringLiteral("BottomMargin"), formatTemplateNumber(chosen->bottom));
-        }
-        prepareAgain();
-    }
+// ---------------------------------------------------------------------------------------------
+// ReportPreview
 
-    void print()
-    {
-        if (prepared.pages.empty())
-            return;
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setFullPage(true);
-        printer.setDocName(prepared.title);
-        printer.setFromTo(1, int(prepared.pages.size()));
-        QPrintDialog dialog(&printer, q);
-        dialog.setWindowTitle(QStringLiteral("Yazdır"));
-        dialog.setMinMax(1, int(prepared.pages.size()));
-        dialog.setOption(QAbstractPrintDialog::PrintCurrentPage);
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-        int first = 1;
-        int last = int(prepared.pages.size());
-        if (printer.printRange() == QPrinter::PageRange) {
-            first = std::max(1, printer.fromPage());
-            last = std::min(last, printer.toPage());
-        } else if (printer.printRange() == QPrinter::CurrentPage) {
-            first = last = page + 1;
-        }
-        guarded([&]() { printReport(printer, prepared, first, last); });
-    }
-
-    void open()
-    {
-        const QString fileName = QFileDialog::getOpenFileName(
-            q, QStringLiteral("Hazır Rapor Aç"), lastFolder, QStringLiteral("Hazır rapor (*.fp3)"));
-        if (fileName.isEmpty())
-            return;
-        lastFolder = QFileInfo(fileName).path();
-        guarded([&]() {
-            prepared = PreparedReport::load(fileName);
-            page = 0;
-            refresh();
-        });
-    }
-
-    void save()
-    {
-        QString fileName = QFileDialog::getSaveFileName(
-            q, QStringLiteral("Hazır Raporu Kaydet"), lastFolder,
-            QStringLiteral("Hazır rapor (*.fp3)"), nullptr, QFileDialog::DontConfirmOverwrite);
-        if (fileName.isEmpty())
-            return;
-        if (QFileInfo(fileName).suffix().isEmpty())
-            fileName += QStringLiteral(".fp3");
-        lastFolder = QFileInfo(fileName).path();
-        guarded([&]() { prepared.save(fileName); });
-    }
-
-    void exportAs(ExportFormat format)
-    {
-        const QString filter = exportFilter(format);
-        QString fileName =
-            QFileDialog::getSaveFileName(q, QStringLiteral("Dışa Aktar"), lastFolder, filter,
-                                         nullptr, QFileDialog::DontConfirmOverwrite);
-        if (fileName.isEmpty())
-            return;
-        if (!exportFormatForFile(fileName)) {
-            const qsizetype star = filter.indexOf(QLatin1String("*."));
-            fileName += filter.mid(star + 1, filter.indexOf(QLatin1Char(')'), star) - star - 1);
-        }
-        lastFolder = QFileInfo(fileName).path();
-        q->exportTo(fileName, format);
-    }
-};
+ReportPreview::ReportPreview(Report &report, QWidget *parent)
+    : QDialog(parent)
+    , d(std::make_unique<Private>())
+{
+    d->q = this;
+    d->report = &report;
+    d->build();
+    d->startPreparation();
+    const QString title = d->store->documentTitle();
+    setWindowTitle(title.isEmpty() ? QStringLiteral("Önizleme")
+                                   : QStringLiteral("Önizleme - %1").arg(title));
+    d->refresh();
+    d->updateEditAction();
+}
 
 ReportPreview::ReportPreview(Report *report, PreparedReport prepared, QWidget *parent)
     : QDialog(parent)
@@ -323,105 +408,62 @@ ReportPreview::ReportPreview(Report *report, PreparedReport prepared, QWidget *p
 {
     d->q = this;
     d->report = report;
-    d->prepared = std::move(prepared);
-    setWindowTitle(d->prepared.title.isEmpty()
-                       ? QStringLiteral("Önizleme")
-                       : QStringLiteral("Önizleme - %1").arg(d->prepared.title));
-    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    resize(1000, 760);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *toolbar = new QToolBar(this);
-    toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    layout->addWidget(toolbar);
-
-    const auto add = [&](const QString &text, const QKeySequence &shortcut, auto slot) {
-        QAction *action = toolbar->addAction(text);
-        if (!shortcut.isEmpty())
-            action->setShortcut(shortcut);
-        connect(action, &QAction::triggered, this, slot);
-        return action;
-    };
-    add(QStringLiteral("Yazdır"), QKeySequence::Print, [this]() { d->print(); });
-    add(QStringLiteral("Aç"), QKeySequence::Open, [this]() { d->open(); });
-    add(QStringLiteral("Kaydet"), QKeySequence::Save, [this]() { d->save(); });
-    auto *exportButton = new QToolButton(toolbar);
-    exportButton->setText(QStringLiteral("Dışa Aktar"));
-    exportButton->setPopupMode(QToolButton::InstantPopup);
-    auto *exportMenu = new QMenu(exportButton);
-    for (const ExportFormat format : exportFormats())
-        connect(exportMenu->addAction(exportFilter(format)), &QAction::triggered, this,
-                [this, format]() { d->exportAs(format); });
-    exportButton->setMenu(exportMenu);
-    toolbar->addWidget(exportButton);
-    toolbar->addSeparator();
-    add(QStringLiteral("Yakınlaştır"), QKeySequence::ZoomIn, [this]() { setZoom(zoom() * 1.25); });
-    add(QStringLiteral("Uzaklaştır"), QKeySequence::ZoomOut, [this]() { setZoom(zoom() / 1.25); });
-    add(QStringLiteral("Sayfa Genişliği"), {}, [this]() { fitWidth(); });
-    add(QStringLiteral("Tam Sayfa"), {}, [this]() { fitPage(); });
-    toolbar->addSeparator();
-    add(QStringLiteral("İlk"), Qt::CTRL | Qt::Key_Home, [this]() { goToPage(0); });
-    add(QStringLiteral("Önceki"), Qt::Key_PageUp, [this]() { goToPage(currentPage() - 1); });
-    d->pageBox = new QSpinBox(toolbar);
-    d->pageBox->setToolTip(QStringLiteral("Sayfaya git"));
-    connect(d->pageBox, &QSpinBox::valueChanged, this, [this](int value) { goToPage(value - 1); });
-    toolbar->addWidget(d->pageBox);
-    add(QStringLiteral("Sonraki"), Qt::Key_PageDown, [this]() { goToPage(currentPage() + 1); });
-    add(QStringLiteral("Son"), Qt::CTRL | Qt::Key_End, [this]() { goToPage(pageCount() - 1); });
-    d->pageLabel = new QLabel(toolbar);
-    d->pageLabel->setContentsMargins(8, 0, 8, 0);
-    toolbar->addWidget(d->pageLabel);
-    toolbar->addSeparator();
-    d->findBox = new QLineEdit(toolbar);
-    d->findBox->setPlaceholderText(QStringLiteral("Aranacak metin"));
-    d->findBox->setMaximumWidth(180);
-    toolbar->addWidget(d->findBox);
-    const auto findNext = [this]() {
-        if (!d->findBox->text().isEmpty() && !find(d->findBox->text()))
-            Messages::information(this,
-                                  QStringLiteral("\"%1\" bulunamadı.").arg(d->findBox->text()));
-    };
-    connect(d->findBox, &QLineEdit::returnPressed, this, findNext);
-    add(QStringLiteral("Bul"), QKeySequence::Find, findNext);
-    toolbar->addSeparator();
-    add(QStringLiteral("Sayfa Yapısı"), {}, [this]() {
-        d->pageSetup();
-    })->setEnabled(report != nullptr);
-    d->editAction = add(QStringLiteral("Düzenle"), {}, [this]() {
-        if (d->designer && d->report && d->designer(*d->report))
-            d->prepareAgain();
-    });
-    d->editAction->setEnabled(false);
-    add(QStringLiteral("Kapat"), {}, [this]() { accept(); });
-
-    d->scroll = new QScrollArea(this);
-    d->scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    d->scroll->setBackgroundRole(QPalette::Dark);
-    d->view = new PageView;
-    d->scroll->setWidget(d->view);
-    layout->addWidget(d->scroll, 1);
+    d->opened = PageStore::fromReport(prepared);
+    d->build();
+    setWindowTitle(prepared.title.isEmpty() ? QStringLiteral("Önizleme")
+                                            : QStringLiteral("Önizleme - %1").arg(prepared.title));
     d->refresh();
+    d->updateEditAction();
 }
 
-ReportPreview::~ReportPreview() = default;
-
-void ReportPreview::run(Report &report, QWidget *parent, std::function<bool(Report &)> designer)
+ReportPreview::~ReportPreview()
 {
-    ReportPreview preview(&report, report.prepare(), parent);
-    preview.setDesigner(std::move(designer));
-    preview.exec();
+    d->stepTimer.stop();
 }
 
-void ReportPreview::setDesigner(std::function<bool(Report &)> designer)
+void ReportPreview::run(Report &report, QWidget *parent)
 {
-    d->designer = std::move(designer);
-    d->editAction->setEnabled(d->designer && d->report);
+    std::exception_ptr failure;
+    {
+        ReportPreview preview(report, parent);
+        preview.exec();
+        failure = preview.d->failure;
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
-const PreparedReport &ReportPreview::prepared() const
+const PageSource &ReportPreview::pages() const
 {
-    return d->prepared;
+    return *d->store;
+}
+
+PreparedReport ReportPreview::prepared() const
+{
+    return d->store->toReport();
+}
+
+bool ReportPreview::isPreparing() const
+{
+    return d->preparation && !d->preparation->isFinished();
+}
+
+void ReportPreview::finishPreparation()
+{
+    if (!isPreparing())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        d->preparation->finish();
+    } catch (const ReportError &error) {
+        QApplication::restoreOverrideCursor();
+        d->failure = std::current_exception();
+        Messages::warning(this, error.message());
+        reject();
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    d->afterStep();
 }
 
 int ReportPreview::currentPage() const
@@ -431,13 +473,17 @@ int ReportPreview::currentPage() const
 
 int ReportPreview::pageCount() const
 {
-    return int(d->prepared.pages.size());
+    return d->store->pageCount();
 }
 
 void ReportPreview::goToPage(int page)
 {
-    d->page = page;
-    d->refresh();
+    const int count = pageCount();
+    const int target = count == 0 ? 0 : std::clamp(page, 0, count - 1);
+    if (target == d->page && d->shownIndex == target)
+        return;
+    d->page = target;
+    d->showPage();
     d->scroll->verticalScrollBar()->setValue(0);
 }
 
@@ -449,22 +495,22 @@ double ReportPreview::zoom() const
 void ReportPreview::setZoom(double zoom)
 {
     d->zoom = std::clamp(zoom, 0.1, 8.0);
-    d->refresh();
+    d->view->setZoom(d->zoom);
 }
 
 void ReportPreview::fitWidth()
 {
-    if (d->prepared.pages.empty())
+    if (!d->shown)
         return;
     const double available = d->scroll->viewport()->width() - 24.0;
-    setZoom(available / d->prepared.pages[size_t(d->page)].sizePixels().width());
+    setZoom(available / d->shown->sizePixels().width());
 }
 
 void ReportPreview::fitPage()
 {
-    if (d->prepared.pages.empty())
+    if (!d->shown)
         return;
-    const QSizeF size = d->prepared.pages[size_t(d->page)].sizePixels();
+    const QSizeF size = d->shown->sizePixels();
     const QSize viewport = d->scroll->viewport()->size();
     setZoom(std::min((viewport.width() - 24.0) / size.width(),
                      (viewport.height() - 24.0) / size.height()));
@@ -472,47 +518,98 @@ void ReportPreview::fitPage()
 
 bool ReportPreview::find(const QString &text)
 {
-    d->view->found = text;
-    const int count = pageCount();
-    for (int step = 1; step <= count; ++step) {
-        const int candidate = (d->page + step) % count;
-        for (const PreparedItem &item : d->prepared.pages[size_t(candidate)].items) {
-            if (item.kind == PreparedItem::Text && item.text.contains(text, Qt::CaseInsensitive)) {
-                goToPage(candidate);
-                return true;
-            }
-        }
-    }
-    d->view->update();
-    return false;
+    d->findBar->show();
+    d->findBar->setText(text);
+    return d->search(true);
+}
+
+bool ReportPreview::findNext()
+{
+    return !d->findBar->isHidden() && d->search(true);
+}
+
+bool ReportPreview::findPrevious()
+{
+    return !d->findBar->isHidden() && d->search(false);
+}
+
+SearchHit ReportPreview::currentMatch() const
+{
+    return d->match;
 }
 
 QString ReportPreview::statusText() const
 {
-    return QStringLiteral("Sayfa %1 / %2").arg(pageCount() == 0 ? 0 : d->page + 1).arg(pageCount());
+    const int count = pageCount();
+    const bool known = !d->preparation || d->preparation->isPageCountKnown();
+    return QStringLiteral("Sayfa %1 / %2%3")
+        .arg(count == 0 ? 0 : d->page + 1)
+        .arg(count)
+        .arg(known ? QString() : QString(QChar(0x2026)));
 }
 
 bool ReportPreview::exportTo(const QString &fileName, ExportFormat format)
 {
+    finishPreparation();
+    if (d->failure)
+        return false;
     QProgressDialog progress(QStringLiteral("Dışa aktarılıyor..."), QStringLiteral("Vazgeç"), 0,
                              pageCount(), this);
     progress.setWindowTitle(QStringLiteral("Dışa Aktar"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
-    try {
-        exportReport(d->prepared, fileName, format, [&](int page, int count) {
+    const bool written = d->guarded([&] {
+        exportReport(*d->store, fileName, format, [&](int page, int count) {
             progress.setMaximum(count);
             progress.setValue(page);
             QApplication::processEvents();
             return !progress.wasCanceled();
         });
-        progress.setValue(pageCount());
-        return true;
-    } catch (const ReportError &error) {
-        progress.cancel();
-        Messages::warning(this, error.message());
-        return false;
-    }
+    });
+    progress.reset();
+    return written;
+}
+
+void ReportPreview::applyPageSetup(const PageSetup &setup)
+{
+    if (!d->report || d->report->isEmpty())
+        return;
+    Reports::applyPageSetup(d->report->reportTemplate(), setup);
+    d->prepareAgain();
+}
+
+QString ReportPreview::templatePath() const
+{
+    return d->report ? d->report->fileName() : QString();
+}
+
+void ReportPreview::reloadTemplate()
+{
+    if (!d->report || templatePath().isEmpty())
+        return;
+    const QString path = templatePath();
+    if (d->guarded([&] {
+            d->stepTimer.stop();
+            d->preparation.reset();
+            d->store = &d->opened;
+            d->report->load(path);
+        }))
+        d->prepareAgain();
+}
+
+void ReportPreview::connectNotify(const QMetaMethod &signal)
+{
+    QDialog::connectNotify(signal);
+    if (signal == QMetaMethod::fromSignal(&ReportPreview::editRequested))
+        d->updateEditAction();
+}
+
+void ReportPreview::disconnectNotify(const QMetaMethod &signal)
+{
+    QDialog::disconnectNotify(signal);
+    if (!signal.isValid() || signal == QMetaMethod::fromSignal(&ReportPreview::editRequested))
+        QMetaObject::invokeMethod(
+            this, [this] { d->updateEditAction(); }, Qt::QueuedConnection);
 }
 
 } // namespace Reports

@@ -1,36 +1,50 @@
 #pragma once
 
+#include "PageSearch.h"
 #include "PreparedReport.h"
 
 #include <QDialog>
-#include <functional>
 #include <memory>
 
 namespace Reports {
 
 class Report;
+struct PageSetup;
 enum class ExportFormat;
 
-// The preview window: pages with zoom, navigation, search, page setup, printing, opening and
-// saving prepared reports, exports and (when a designer is registered) editing the template.
+// The preview window ("Önizleme"): pages with zoom and navigation, find, the outline, page
+// setup, printing, opening and saving prepared reports, exports and quick export, tools, and
+// "Düzenle" for a designer.
+//
+// Given a report, it never waits for the whole of it: the first page shows at once and the
+// rest arrive as they are prepared on the event loop, kept compactly; the page count and the
+// pages' "Sayfa N / M" totals are filled in when known. An error of the preparation after the
+// window opened is shown, closes the window, and run() throws it again.
 class ReportPreview : public QDialog
 {
     Q_OBJECT
 
 public:
-    // `report` (not owned, may be null) is prepared again after a page setup or an edit.
+    // Prepares `report` (not owned) while showing it. Throws ReportError when the first step
+    // of the preparation fails, before any window opens.
+    explicit ReportPreview(Report &report, QWidget *parent = nullptr);
+    // Shows pages already prepared; `report` (not owned, may be null) is prepared again after
+    // a page setup or an edit.
     ReportPreview(Report *report, PreparedReport prepared, QWidget *parent = nullptr);
     ~ReportPreview() override;
 
-    // Prepares the report and shows it modally; returns when the preview closes. Errors of the
-    // preparation are thrown (ReportError) before any window opens.
-    static void run(Report &report, QWidget *parent = nullptr,
-                    std::function<bool(Report &)> designer = {});
+    // Shows the report while it is prepared, modally; returns when the preview closes. Errors
+    // of the preparation are thrown (ReportError).
+    static void run(Report &report, QWidget *parent = nullptr);
 
-    // Called by "Düzenle"; returns true when the template changed and should be prepared again.
-    void setDesigner(std::function<bool(Report &)> designer);
+    // The pages shown (so far, while preparing).
+    const PageSource &pages() const;
+    // Every page decoded: for tests and small reports.
+    PreparedReport prepared() const;
+    bool isPreparing() const;
+    // Prepares what is left at once.
+    void finishPreparation();
 
-    const PreparedReport &prepared() const;
     int currentPage() const; // 0-based
     int pageCount() const;
     void goToPage(int page);
@@ -38,11 +52,32 @@ public:
     void setZoom(double zoom);
     void fitWidth();
     void fitPage();
-    // Searches forward from the page after the current one (wrapping); false when not found.
+    // Finds the next match from the current one (from the current page at first), wrapping;
+    // false when there is none. The matches are marked, the current one framed.
     bool find(const QString &text);
+    bool findNext();
+    bool findPrevious();
+    SearchHit currentMatch() const;
+    // "Sayfa 3 / 12"; while the count is not known yet "Sayfa 3 / 12…".
     QString statusText() const;
     // Writes an export with a progress window; false (after a message) on an error.
     bool exportTo(const QString &fileName, ExportFormat format);
+    // Writes the paper and margins into the template and prepares it again.
+    void applyPageSetup(const PageSetup &setup);
+    // The template file "Düzenle" names; empty when the report has none.
+    QString templatePath() const;
+    // Loads the template again from its file and prepares it again.
+    void reloadTemplate();
+
+signals:
+    // "Düzenle": the designer should open the template of the report shown. The button shows
+    // only while something is connected; when the file changed on return, the preview loads
+    // it and prepares it again.
+    void editRequested(const QString &templatePath);
+
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
+    void disconnectNotify(const QMetaMethod &signal) override;
 
 private:
     class Private;

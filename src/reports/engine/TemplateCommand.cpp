@@ -200,12 +200,14 @@ int runTemplateCommand(const QStringList &arguments, QTextStream &out, QTextStre
 
     try {
         report.load(templateFile);
-        const PreparedReport prepared = report.prepare();
+        // Pages kept compactly, so a report of thousands of pages fits in memory.
+        Preparation preparation(report);
+        preparation.finish();
         if (const QString warning = report.ignoredWarning(); !warning.isEmpty())
             err << warning << '\n';
-        const QStringList files = exportReport(prepared, outputFile, *format);
+        const QStringList files = exportReport(preparation.pages(), outputFile, *format);
         out << QStringLiteral("%1 sayfa yazıldı: %2\n")
-                   .arg(prepared.pages.size())
+                   .arg(preparation.pages().pageCount())
                    .arg(files.join(QStringLiteral(", ")));
     } catch (const ReportError &error) {
         err << error.message() << '\n';
