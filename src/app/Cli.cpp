@@ -4,6 +4,7 @@
 #include "CliBackup.h"
 #include "CliImport.h"
 #include "CliList.h"
+#include "CliReport.h"
 #include "CliStatements.h"
 #include "data/Columns.h"
 #include "data/CompanyQueries.h"
@@ -45,6 +46,9 @@ const QString commandsHelp = QStringLiteral(
     "  aktar KLASÖR    Bir Excel (.xls, .xlsx) ya da CSV dosyasındaki satırları bir kartın\n"
     "                  harcamaları olarak aktarır (--kart KART_ID --dosya DOSYA\n"
     "                  --baslangic SATIR --bitis SATIR, kolonlar --tarih N --tutar N ...).\n"
+    "  rapor KLASÖR    Rapor menüsünün bir raporunu PDF, HTML, XLS, CSV, metin ya da resim\n"
+    "                  olarak yazar (--rapor RAPOR --cikti DOSYA [--kart KART_ID]\n"
+    "                  [--baslangic GG.AA.YYYY] [--bitis GG.AA.YYYY]).\n"
     "  yedek KLASÖR    Bir firmanın yedeğini alır (--firma KOD --cikti DOSYA.fbk).\n"
     "  geri-yukle KLASÖR\n"
     "                  Bir yedeği yeni bir firma olarak geri yükler (--dosya DOSYA.fbk\n"
@@ -426,6 +430,8 @@ int Cli::run(const QStringList &arguments, QTextStream &out, QTextStream &err)
             return CliList::run(arguments, out, err);
         if (command == QLatin1String("aktar"))
             return CliImport::run(arguments, out, err);
+        if (command == QLatin1String("rapor"))
+            return CliReport::run(arguments, out, err);
         if (command == QLatin1String("yedek"))
             return CliBackup::backup(arguments, out, err);
         if (command == QLatin1String("geri-yukle"))

@@ -38,9 +38,10 @@ void stopOnTerminationSignal(int descriptor)
 int main(int argc, char *argv[])
 {
     stopOnTerminationSignal(fb::Runtime::blockTerminationSignals());
-    // Report templates need fonts, so the template command runs on a GUI application without a
-    // screen; the other commands need no more than the core.
-    const bool templates = argc > 1 && std::strcmp(argv[1], "sablon") == 0;
+    // Report templates need fonts, so the template and report commands run on a GUI application
+    // without a screen; the other commands need no more than the core.
+    const bool templates =
+        argc > 1 && (std::strcmp(argv[1], "sablon") == 0 || std::strcmp(argv[1], "rapor") == 0);
     if (templates && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> application =

@@ -1,5 +1,6 @@
 #include "TFRMANAFORM.h"
 
+#include "PrintMenu.h"
 #include "TFRMHAKKINDA.h"
 #include "TFrm_Acilis_Uyari.h"
 #include "admin/TFrm_Firma_Tanimlari.h"
@@ -17,6 +18,7 @@
 #include "reference/TFrm_Personel.h"
 #include "reports/GridExport.h"
 #include "reports/TFrm_DataModule_Rapor.h"
+#include "reports/designer/ReportDesigner.h"
 #include "reports/engine/Report.h"
 #include "reports/engine/ReportPreview.h"
 #include "tabs/AllMovementsTab.h"
@@ -162,6 +164,12 @@ TFRMANAFORM::TFRMANAFORM(AppContext &context, QWidget *parent)
     // 09:05:07.
     Formats::installProgramFormats();
 
+    // The previews' "Düzenle" opens the report designer on the report's template.
+    TFrm_DataModule_Rapor &reports = context.reports();
+    reports.setDesigner([&reports](const QString &path, QWidget *parent) {
+        return Reports::Designer::ReportDesigner::openTemplate(path, &reports, parent);
+    });
+
     buildToolBar();
 
     Splitter = new QSplitter(Qt::Horizontal, this);
@@ -274,12 +282,8 @@ void TFRMANAFORM::buildToolBar()
     Btn_Hakkinda = button(QStringLiteral("Hakkında"), blue, QStringLiteral("i"));
     Btn_Cikis = button(QStringLiteral("Programdan Çıkış"), red, QStringLiteral("×"));
 
-    // The report menu; its reports come with the report menu itself.
-    pm_yazdir = new QMenu(this);
-    for (const char16_t *report :
-         {u"Harcama Listesi", u"Ödeme Listesi", u"Kart Hesap Ekstresi", u"Taksit Genel Rapor",
-          u"Aylık Ödenecek Taksit Listesi", u"Genel Hareket Raporu", u"Genel Toplam Raporu"})
-        pm_yazdir->addAction(QString::fromUtf16(report))->setEnabled(false);
+    pm_yazdir = new PrintMenu(
+        m_context, [this] { return Tab_Harcama->Grp_Tarih->period(); }, this);
     Btn_Yazdir->setMenu(pm_yazdir);
 
     pm_tanimlar = new QMenu(this);
@@ -779,7 +783,7 @@ void TFRMANAFORM::kartUyariYazdir(BandedGrid &grid)
         Reports::Report &report;
         ~Forget() { report.setCrossTableFiller({}); }
     } forget{*m_report};
-    Reports::ReportPreview::run(*m_report, this);
+    Reports::ReportPreview::run(*m_report, this, m_context.reports().designer());
 }
 
 void TFRMANAFORM::kullaniciTanimlari()

@@ -13,6 +13,7 @@ class DataTree;
 class Dataset;
 class MainWindowTab;
 class PaymentListTab;
+class PrintMenu;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -102,7 +103,7 @@ public:
     QAction *Btn_Cikis = nullptr;
 
     // Drop-down menus.
-    QMenu *pm_yazdir = nullptr;
+    PrintMenu *pm_yazdir = nullptr;
     QMenu *pm_tanimlar = nullptr;
     QAction *Mn_Nevi_Tanimlari = nullptr;
     QAction *Mn_Personel_Tanimlari = nullptr;

@@ -1,5 +1,6 @@
 #include "TFrm_DataModule_Rapor.h"
 
+#include "ReportMenu.h"
 #include "calendar/StatementCalendar.h"
 #include "data/CardDays.h"
 #include "data/DataSource.h"
@@ -94,19 +95,23 @@ Reports::PreparedReport TFrm_DataModule_Rapor::prepare(const QString &fileName)
     return m_engine.prepare();
 }
 
-void TFrm_DataModule_Rapor::run(const QString &fileName, QWidget *parent,
-                                const std::function<void()> &closeQueries)
+void TFrm_DataModule_Rapor::load(const ReportJob &job)
 {
-    // The report's own queries are closed however the preview ends.
+    for (const auto &[name, source] : job.links)
+        link(name, source);
+    m_engine.load(templatePath(job.templateFile));
+    registerWith(m_engine);
+    m_engine.setVariableResolver(
+        [this](const QString &name) { return variable(name, QDate::currentDate()); });
+}
+
+void TFrm_DataModule_Rapor::run(const ReportJob &job, QWidget *parent)
+{
     struct Closer
     {
-        const std::function<void()> &close;
-        ~Closer()
-        {
-            if (close)
-                close();
-        }
-    } closer{closeQueries};
-    Reports::ReportPreview preview(&m_engine, prepare(fileName), parent);
-    preview.exec();
+        const ReportJob &job;
+        ~Closer() { ReportMenu::close(job); }
+    } closer{job};
+    load(job);
+    Reports::ReportPreview::run(m_engine, parent, m_designer);
 }

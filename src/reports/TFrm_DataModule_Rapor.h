@@ -2,6 +2,7 @@
 
 #include "data/Dataset.h"
 #include "reports/engine/Report.h"
+#include "reports/engine/ReportPreview.h"
 
 #include <QDate>
 #include <QObject>
@@ -14,6 +15,7 @@
 
 class DataSource;
 class QWidget;
+struct ReportJob;
 
 namespace Reports {
 struct PreparedReport;
@@ -54,10 +56,26 @@ public:
     // Loads the template (a missing file leaves the engine empty, without a message), hands
     // it the links and the variables, and prepares it.
     Reports::PreparedReport prepare(const QString &fileName);
-    // Prepares the report, shows it in the preview modally and then runs `closeQueries`, which
-    // closes the report's own query datasets.
-    void run(const QString &fileName, QWidget *parent,
-             const std::function<void()> &closeQueries = {});
+    // A report of the report menu: links its data sets, loads its template and shows it in
+    // the preview modally while it is prepared; its queries are closed when the preview
+    // closes, also when the preparation fails.
+    void run(const ReportJob &job, QWidget *parent);
+    // Links the job's data sets and loads its template, ready to prepare: for a report
+    // written to a file without a window.
+    void load(const ReportJob &job);
+
+    // The report kind of the filter window (1 card statement, 2 general movements, 3 general
+    // totals); set by the menu items, kept between uses.
+    void setReportKind(int kind) { m_reportKind = kind; }
+    int reportKind() const { return m_reportKind; }
+
+    // Opens the designer on a template file over `parent`; true when it was saved. Set by
+    // the program; the preview's "Düzenle" shows only when it is set.
+    void setDesigner(Reports::ReportPreview::Designer designer)
+    {
+        m_designer = std::move(designer);
+    }
+    const Reports::ReportPreview::Designer &designer() const { return m_designer; }
 
     Reports::Report &engine() { return m_engine; }
 
@@ -67,6 +85,8 @@ private:
     Reports::Report m_engine;
     QPointer<Dataset> m_cards;
     bool m_filterActive = false;
+    int m_reportKind = 1;
+    Reports::ReportPreview::Designer m_designer;
     QVariant m_from;
     QVariant m_to;
 };

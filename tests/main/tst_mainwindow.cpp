@@ -3,6 +3,7 @@
 #include "data/TFrm_DataModule.h"
 #include "data/TFrm_DataModule_Firma.h"
 #include "data/fb/Runtime.h"
+#include "main/PrintMenu.h"
 #include "main/TFRMANAFORM.h"
 #include "main/TFRMHAKKINDA.h"
 #include "main/TFrm_Acilis_Uyari.h"
@@ -392,7 +393,8 @@ void TestMainWindow::toolbarInItsOrderSwitchesTabs()
     QCOMPARE(definitions.join(','),
              QStringLiteral("Nevi Tanımları,Personel Tanımaları,Banka Tanımları,|,"
                             "Kullanıcı Tanımları,Şirketim"));
-    QCOMPARE(m_window->pm_yazdir->actions().size(), 7);
+    // Seven reports, four separators and "Çıktı Tasarla" (tst_reportmenu runs them).
+    QCOMPARE(m_window->pm_yazdir->actions().size(), 12);
 
     QCOMPARE(m_window->Pc_Ana->currentIndex(), int(TFRMANAFORM::SeciliKartIslemleri));
     m_window->Btn_Odemeler->trigger();

@@ -354,7 +354,12 @@ void ReportPreview::Private::updateStatus()
                      : QStringLiteral("Rapor hazırlanıyor… %1 sayfa hazır").arg(count);
     else
         status = QStringLiteral("%1 sayfa").arg(count);
+    // What the engine left out of the template is said, never approximated in silence.
+    const QString ignored = report && !failure ? report->ignoredWarning() : QString();
+    if (!ignored.isEmpty())
+        status += QStringLiteral("  —  ") + ignored;
     statusLabel->setText(status);
+    statusLabel->setToolTip(ignored);
     const bool hasPages = count > 0;
     // "Hızlı: PDF": the format's extension.
     const QString filter = exportFilter(quickFormat);
@@ -421,11 +426,14 @@ ReportPreview::~ReportPreview()
     d->stepTimer.stop();
 }
 
-void ReportPreview::run(Report &report, QWidget *parent)
+void ReportPreview::run(Report &report, QWidget *parent, const Designer &designer)
 {
     std::exception_ptr failure;
     {
         ReportPreview preview(report, parent);
+        if (designer)
+            connect(&preview, &ReportPreview::editRequested, &preview,
+                    [&preview, &designer](const QString &path) { designer(path, &preview); });
         preview.exec();
         failure = preview.d->failure;
     }

@@ -4,6 +4,7 @@
 #include "PreparedReport.h"
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 namespace Reports {
@@ -33,9 +34,11 @@ public:
     ReportPreview(Report *report, PreparedReport prepared, QWidget *parent = nullptr);
     ~ReportPreview() override;
 
+    // Opens the designer on a template file over the preview; true when it was saved.
+    using Designer = std::function<bool(const QString &templatePath, QWidget *parent)>;
     // Shows the report while it is prepared, modally; returns when the preview closes. Errors
-    // of the preparation are thrown (ReportError).
-    static void run(Report &report, QWidget *parent = nullptr);
+    // of the preparation are thrown (ReportError). With a designer, "Düzenle" opens it.
+    static void run(Report &report, QWidget *parent = nullptr, const Designer &designer = {});
 
     // The pages shown (so far, while preparing).
     const PageSource &pages() const;

@@ -200,12 +200,23 @@ int runTemplateCommand(const QStringList &arguments, QTextStream &out, QTextStre
 
     try {
         report.load(templateFile);
+    } catch (const ReportError &error) {
+        err << error.message() << '\n';
+        return 1;
+    }
+    return writeReport(report, outputFile, *format, out, err);
+}
+
+int writeReport(Report &report, const QString &outputFile, ExportFormat format, QTextStream &out,
+                QTextStream &err)
+{
+    try {
         // Pages kept compactly, so a report of thousands of pages fits in memory.
         Preparation preparation(report);
         preparation.finish();
         if (const QString warning = report.ignoredWarning(); !warning.isEmpty())
             err << warning << '\n';
-        const QStringList files = exportReport(preparation.pages(), outputFile, *format);
+        const QStringList files = exportReport(preparation.pages(), outputFile, format);
         out << QStringLiteral("%1 sayfa yazıldı: %2\n")
                    .arg(preparation.pages().pageCount())
                    .arg(files.join(QStringLiteral(", ")));

@@ -2,9 +2,13 @@
 
 #include <QStringList>
 
+class QString;
 class QTextStream;
 
 namespace Reports {
+
+class Report;
+enum class ExportFormat;
 
 // pelvora-cli sablon TEMPLATE.fr3 --cikti FILE [--veri NAME=FILE.csv ...] [--degisken NAME=VALUE
 // ...]
@@ -16,5 +20,11 @@ namespace Reports {
 // Returns 0 when written, 1 on a broken template or a failed preparation or export, 2 on bad
 // arguments. Needs a QGuiApplication (the offscreen platform will do) for fonts.
 int runTemplateCommand(const QStringList &arguments, QTextStream &out, QTextStream &err);
+
+// Prepares a loaded report and writes it to `outputFile` in `format`, saying on `err` what
+// the engine left out of the template; returns 0 when written, 1 (the reason on `err`) when
+// the preparation or the export failed.
+int writeReport(Report &report, const QString &outputFile, ExportFormat format, QTextStream &out,
+                QTextStream &err);
 
 } // namespace Reports
