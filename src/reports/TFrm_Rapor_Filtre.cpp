@@ -68,7 +68,6 @@ TFrm_Rapor_Filtre::TFrm_Rapor_Filtre(AppContext &context,
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(Grd_Filtre);
-    layout->addStretch(1);
     layout->addLayout(buttons);
     // Leaving "Bitiş Tarihi" forward reaches "&Raporla".
     setTabOrder(Grd_Filtre, Btn_Raporla);
@@ -80,7 +79,7 @@ TFrm_Rapor_Filtre::TFrm_Rapor_Filtre(AppContext &context,
     connect(Btn_Raporla, &QPushButton::clicked, this,
             ActionGuard::wrap(this, [this] { raporla(); }));
 
-    setFixedSize(QSize(280, 110).expandedTo(minimumSizeHint()));
+    setFixedSize(QSize(280, 0).expandedTo(minimumSizeHint()));
 }
 
 TFrm_Rapor_Filtre::~TFrm_Rapor_Filtre()

@@ -323,6 +323,11 @@ void VerticalGrid::openEditorLater()
     m_editorPending = true;
     QTimer::singleShot(0, this, [this] {
         m_editorPending = false;
+        // Enter on the last row may have passed the focus on meanwhile: the editor would take
+        // it back.
+        const QWidget *focused = window()->focusWidget();
+        if (focused && focused != this && !isAncestorOf(focused))
+            return;
         const QModelIndex current = currentIndex();
         if (current.isValid() && state() != EditingState && !isRowHidden(current.row()) &&
             (m_model->flags(current) & Qt::ItemIsEditable) && isVisible())

@@ -464,6 +464,8 @@ void TestReportMenu::menuRunsEachReport()
                 QTest::keyClick(editor, Qt::Key_Return);
             }
             QTRY_COMPARE(QApplication::focusWidget(), filter->Btn_Raporla);
+            QTest::qWait(50);
+            QCOMPARE(QApplication::focusWidget(), filter->Btn_Raporla);
             collectNextPreview(texts);
             filter->Btn_Raporla->click();
         });
@@ -513,6 +515,9 @@ void TestReportMenu::filterWindowDatesAndFlag()
         QTRY_COMPARE(filter->Grd_Filtre->focusedRow(), 1);
         QTRY_VERIFY(qobject_cast<DateEdit *>(QApplication::focusWidget()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), filter->Btn_Raporla);
+        // And stays there: no editor opening later takes it back.
+        QTest::qWait(50);
         QCOMPARE(QApplication::focusWidget(), filter->Btn_Raporla);
         checked = true;
     });
