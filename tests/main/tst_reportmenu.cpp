@@ -10,7 +10,14 @@
 #include "main/tabs/PeriodFilter.h"
 #include "main/tabs/SpendingListTab.h"
 #include "reports/TFrm_Rapor_Filtre.h"
+#include "reports/designer/DataTree.h"
+#include "reports/designer/DesignCanvas.h"
+#include "reports/designer/DesignDocument.h"
+#include "reports/designer/PropertyInspector.h"
+#include "reports/designer/ReportDesigner.h"
+#include "reports/designer/TFRMTANIMLIRAPOR.h"
 #include "reports/engine/PreparedReport.h"
+#include "reports/engine/Report.h"
 #include "reports/engine/ReportPreview.h"
 #include "support/TestContext.h"
 #include "support/TestDatabases.h"
@@ -21,12 +28,16 @@
 #include "ui/VerticalGrid.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidgetItem>
 #include <memory>
 
 // The seven reports of the report menu on a company with known sums, through the menu and its
@@ -60,6 +71,7 @@ private slots:
     void cancelRunsNothing();
     void withoutTheRightNothingRuns();
     void reportLeavesTheYearlyTabEmptyUntilItListsAgain();
+    void newReportFromTheDesignerPrintsTheCompanysCards();
 
 private:
     struct Run
@@ -572,6 +584,65 @@ void TestReportMenu::reportLeavesTheYearlyTabEmptyUntilItListsAgain()
     QCOMPARE(yearly->exportGrid()->rowCount(), 0);
     yearly->Btn_Listele->click();
     QVERIFY(yearly->exportGrid()->rowCount() > 0);
+}
+
+void TestReportMenu::newReportFromTheDesignerPrintsTheCompanysCards()
+{
+    openWindow();
+    // "Çıktı Tasarla" opens the design window on the template folder.
+    QString folder;
+    onNextModal([&folder](QWidget *modal) {
+        const auto close = qScopeGuard([modal] { modal->close(); });
+        auto *window = qobject_cast<TFRMTANIMLIRAPOR *>(modal);
+        QVERIFY(window);
+        folder = window->folder();
+    });
+    menuItem("Çıktı Tasarla")->trigger();
+    QCOMPARE(QDir(folder).canonicalPath(),
+             QDir(QCoreApplication::applicationDirPath() + "/Rapor").canonicalPath());
+
+    // An empty page made into a list of the cards: a data band on Fr_Rapor with the card's
+    // description dragged onto it from the data tree, saved.
+    using namespace Reports::Designer;
+    TFrm_DataModule_Rapor &reports = m_program->reports;
+    reports.link("Fr_Rapor", &m_program->company.Ds_Kredi_Karti);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Kartlar.fr3");
+    {
+        ReportDesigner designer(&reports, dir.path());
+        designer.openFile(dir.filePath("*.fr3"));
+        designer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&designer));
+        designer.command("bant_TfrxMasterData")->trigger();
+        DesignCanvas *canvas = designer.canvas();
+        const NodePath band = canvas->currentBand();
+        QVERIFY(!band.isEmpty());
+        auto *dataSet = designer.inspector()->findChild<QComboBox *>("prop_DataSetName");
+        QVERIFY(dataSet);
+        dataSet->setCurrentText("Fr_Rapor");
+        QTreeWidgetItem *field = designer.dataTree()->findItem("Fr_Rapor", "KART_ACIKLAMA");
+        QVERIFY(field);
+        std::unique_ptr<QMimeData> mime(designer.dataTree()->mimeData({field}));
+        const QPoint at = canvas->mapFromScene(canvas->bandOrigin(band) + QPointF(20, 2));
+        QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas->viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas->viewport(), &move);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas->viewport(), &drop);
+        QCOMPARE(designer.document()->objects(band).size(), 1);
+        designer.document()->save(file);
+    }
+
+    // Run as the program runs a report: the active cards of the company, the passive one not.
+    Reports::Report report;
+    report.load(file);
+    reports.registerWith(report);
+    QStringList texts;
+    for (const Reports::PreparedPage &page : report.prepare().pages)
+        for (const Reports::PreparedItem &item : page.items)
+            texts << item.text;
+    checkTexts(texts.join('\n'), {"ANA KART", "EK KART", "PASİFİN EKİ"}, {"PASİF KART"}, {});
 }
 
 QTEST_MAIN(TestReportMenu)
