@@ -1,6 +1,7 @@
 #include "CliArguments.h"
 
 #include "data/ConnectionSettings.h"
+#include "data/Formats.h"
 #include "data/Settings.h"
 #include "data/TFrm_DataModule.h"
 #include "data/fb/Error.h"
@@ -65,6 +66,27 @@ ConnectionSettings CliArguments::connection(const QCommandLineParser &parser)
         qEnvironmentVariableIsSet("PELVORA_BAGLANTI_SIFRE"))
         settings.password = secret(parser, password, file, "PELVORA_BAGLANTI_SIFRE");
     return settings;
+}
+
+bool CliArguments::read(QCommandLineParser &parser, const QStringList &arguments,
+                        const QString &usage, QTextStream &out, QTextStream &err, int &exitCode)
+{
+    bool help = false;
+    const QString problem = parse(parser, arguments, out, help);
+    exitCode = help ? 0 : 2;
+    if (!problem.isEmpty())
+        err << problem << '\n' << usage << '\n';
+    return !help && problem.isEmpty();
+}
+
+std::optional<QDate> CliArguments::date(const QCommandLineParser &parser,
+                                        const QCommandLineOption &option, QTextStream &err)
+{
+    const std::optional<QDate> parsed = Formats::parseDate(parser.value(option));
+    if (!parsed)
+        err << QStringLiteral("Geçersiz tarih: %1 (GG.AA.YYYY olarak yazınız)\n")
+                   .arg(parser.value(option));
+    return parsed;
 }
 
 QString CliArguments::parse(QCommandLineParser &parser, const QStringList &arguments,

@@ -3,8 +3,10 @@
 #include "data/DataFolder.h"
 
 #include <QCommandLineOption>
+#include <QDate>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QCommandLineParser;
 class TFrm_DataModule;
@@ -36,6 +38,16 @@ ConnectionSettings connection(const QCommandLineParser &parser);
 // Otherwise the Turkish reason to refuse them.
 QString parse(QCommandLineParser &parser, const QStringList &arguments, QTextStream &out,
               bool &help);
+
+// parse(), and what ends a command before it runs: --help, printed, sets `exitCode` to 0; a
+// refusal is printed on `err` above `usage` and sets it to 2. True when the command goes on.
+bool read(QCommandLineParser &parser, const QStringList &arguments, const QString &usage,
+          QTextStream &out, QTextStream &err, int &exitCode);
+
+// The value of a date option typed as GG.AA.YYYY; nothing, the reason printed on `err`, when
+// it names no date.
+std::optional<QDate> date(const QCommandLineParser &parser, const QCommandLineOption &option,
+                          QTextStream &err);
 
 // Opens the company with the code `company` of the data folder, or its first company when the
 // code is empty, in `module`. Throws fb::Error when there is no such company.

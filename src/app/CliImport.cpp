@@ -78,7 +78,8 @@ std::optional<Arguments> parse(const QStringList &arguments, QTextStream &out, Q
     for (const QCommandLineOption &option : columns)
         parser.addOption(option);
 
-    exitCode = 2;
+    if (!CliArguments::read(parser, arguments, usage, out, err, exitCode))
+        return std::nullopt;
     // An empty message: the reason was printed already.
     const auto refuse = [&](const QString &message) {
         if (!message.isEmpty())
@@ -94,14 +95,6 @@ std::optional<Arguments> parse(const QStringList &arguments, QTextStream &out, Q
                        .arg(option.names().constFirst(), parser.value(option));
         return valid;
     };
-    bool help = false;
-    const QString problem = CliArguments::parse(parser, arguments, out, help);
-    if (help) {
-        exitCode = 0;
-        return std::nullopt;
-    }
-    if (!problem.isEmpty())
-        return refuse(problem);
 
     Arguments result;
     result.folder = parser.positionalArguments().constFirst();

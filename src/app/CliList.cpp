@@ -99,7 +99,8 @@ std::optional<Arguments> parse(const QStringList &arguments, QTextStream &out, Q
     parser.addOptions({company, list, output, card, from, to, year, date, user, password,
                        CliArguments::connectionPasswordFile()});
 
-    exitCode = 2;
+    if (!CliArguments::read(parser, arguments, usage, out, err, exitCode))
+        return std::nullopt;
     // An empty message: the reason was printed already.
     const auto refuse = [&](const QString &message) {
         if (!message.isEmpty())
@@ -107,21 +108,9 @@ std::optional<Arguments> parse(const QStringList &arguments, QTextStream &out, Q
         err << usage << '\n';
         return std::nullopt;
     };
-    const auto dateOf = [&](const QCommandLineOption &option) -> std::optional<QDate> {
-        const std::optional<QDate> parsed = Formats::parseDate(parser.value(option));
-        if (!parsed)
-            err << QStringLiteral("Geçersiz tarih: %1 (GG.AA.YYYY olarak yazınız)\n")
-                       .arg(parser.value(option));
-        return parsed;
+    const auto dateOf = [&](const QCommandLineOption &option) {
+        return CliArguments::date(parser, option, err);
     };
-    bool help = false;
-    const QString problem = CliArguments::parse(parser, arguments, out, help);
-    if (help) {
-        exitCode = 0;
-        return std::nullopt;
-    }
-    if (!problem.isEmpty())
-        return refuse(problem);
 
     Arguments result;
     result.folder = parser.positionalArguments().constFirst();

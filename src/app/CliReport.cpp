@@ -103,19 +103,12 @@ std::optional<Arguments> parse(const QStringList &arguments, QTextStream &out, Q
     parser.addOptions({company, report, card, start, end, output, CliArguments::connectionUser(),
                        CliArguments::connectionPassword(), CliArguments::connectionPasswordFile()});
 
-    exitCode = 2;
+    if (!CliArguments::read(parser, arguments, usage, out, err, exitCode))
+        return std::nullopt;
     const auto refuse = [&](const QString &message) {
         err << message << '\n' << usage << '\n';
         return std::nullopt;
     };
-    bool help = false;
-    const QString problem = CliArguments::parse(parser, arguments, out, help);
-    if (help) {
-        exitCode = 0;
-        return std::nullopt;
-    }
-    if (!problem.isEmpty())
-        return refuse(problem);
 
     Arguments result;
     result.folder = parser.positionalArguments().constFirst();
@@ -143,10 +136,11 @@ std::optional<Arguments> parse(const QStringList &arguments, QTextStream &out, Q
     for (const auto &[option, date] : {std::pair{&start, &result.from}, {&end, &result.to}}) {
         if (!parser.isSet(*option))
             continue;
-        const std::optional<QDate> parsed = Formats::parseDate(parser.value(*option));
-        if (!parsed)
-            return refuse(QStringLiteral("--%1 GG.AA.YYYY biçiminde bir tarih olmalıdır: %2")
-                              .arg(option->names().constFirst(), parser.value(*option)));
+        const std::optional<QDate> parsed = CliArguments::date(parser, *option, err);
+        if (!parsed) {
+            err << usage << '\n';
+            return std::nullopt;
+        }
         *date = *parsed;
     }
     if (isGeneral(result.kind) && (!result.from.isValid() || !result.to.isValid()))

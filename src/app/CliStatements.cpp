@@ -75,19 +75,12 @@ std::optional<Arguments> parse(const QStringList &arguments, bool withMode, cons
     if (withMode)
         parser.addOption(mainOnly);
 
-    exitCode = 2;
+    if (!CliArguments::read(parser, arguments, usage, out, err, exitCode))
+        return std::nullopt;
     const auto refuse = [&](const QString &message) {
         err << message << '\n' << usage << '\n';
         return std::nullopt;
     };
-    bool help = false;
-    const QString problem = CliArguments::parse(parser, arguments, out, help);
-    if (help) {
-        exitCode = 0;
-        return std::nullopt;
-    }
-    if (!problem.isEmpty())
-        return refuse(problem);
     if (parser.value(company).trimmed().isEmpty())
         return refuse(QStringLiteral("--firma ile firma kodu verilmelidir."));
 

@@ -323,7 +323,7 @@ void TestReportMenu::cliRefusesWrongCommandLines_data()
     QTest::newRow("a date that is none")
         << QStringList{"--rapor",    "genel-toplam", "--baslangic",
                        "31.02.2023", "--bitis",      "01.03.2023"}
-        << 2 << "--baslangic GG.AA.YYYY biçiminde bir tarih olmalıdır: 31.02.2023";
+        << 2 << "Geçersiz tarih: 31.02.2023 (GG.AA.YYYY olarak yazınız)";
     QTest::newRow("a card that does not exist")
         << QStringList{"--rapor", "harcama", "--kart", "99"} << 2
         << "ÖRNEK firmasında 99 numaralı etkin bir kart yok.";
