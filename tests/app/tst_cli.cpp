@@ -5,6 +5,7 @@
 #include "data/fb/Connection.h"
 #include "data/fb/Runtime.h"
 #include "data/fb/Statement.h"
+#include "support/CliRun.h"
 #include "support/TestDatabases.h"
 #include "support/TestFolder.h"
 
@@ -47,12 +48,7 @@ private slots:
     void serverFolderWorksWithItsAddress();
 
 private:
-    struct Run
-    {
-        int exitCode;
-        QString out;
-        QString err;
-    };
+    using Run = CliRun;
     static Run
     cli(const QStringList &arguments,
         const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
@@ -64,14 +60,7 @@ private:
 
 TestCli::Run TestCli::cli(const QStringList &arguments, const QProcessEnvironment &environment)
 {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(QCoreApplication::applicationDirPath() + "/pelvora-cli", arguments);
-    if (!process.waitForFinished(300000))
-        return {-1, {}, "timed out"};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return CliRun::run(arguments, environment);
 }
 
 void TestCli::init(const QString &folder)

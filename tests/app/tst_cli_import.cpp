@@ -3,6 +3,7 @@
 #include "data/fb/Connection.h"
 #include "data/fb/Runtime.h"
 #include "ledger/SpreadsheetFixtures.h"
+#include "support/CliRun.h"
 #include "support/TestDatabases.h"
 #include "support/TestFolder.h"
 
@@ -26,12 +27,7 @@ private slots:
     void badArguments();
 
 private:
-    struct Run
-    {
-        int exitCode;
-        QString out;
-        QString err;
-    };
+    using Run = CliRun;
     static Run cli(const QStringList &arguments);
     QVariant value(const QString &sql) const;
     QStringList importArguments() const;
@@ -44,13 +40,7 @@ private:
 
 TestCliImport::Run TestCliImport::cli(const QStringList &arguments)
 {
-    QProcess process;
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(QCoreApplication::applicationDirPath() + "/pelvora-cli", arguments);
-    if (!process.waitForFinished(120000))
-        return {-1, {}, "timed out"};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return CliRun::run(arguments);
 }
 
 QVariant TestCliImport::value(const QString &sql) const

@@ -5,6 +5,7 @@
 #include "data/fb/Runtime.h"
 #include "main/ListDefinitions.h"
 #include "reports/XlsReader.h"
+#include "support/CliRun.h"
 #include "support/TestDatabases.h"
 #include "support/TestFolder.h"
 
@@ -31,12 +32,7 @@ private slots:
     void unwritableOutputIsAnError();
 
 private:
-    struct Run
-    {
-        int exitCode;
-        QString out;
-        QString err;
-    };
+    using Run = CliRun;
     static Run cli(const QStringList &arguments);
     QVariant value(const QString &sql, const QVariantMap &parameters = {}) const;
 
@@ -74,13 +70,7 @@ bool hasFooter(const ListDefinition &list)
 
 TestCliList::Run TestCliList::cli(const QStringList &arguments)
 {
-    QProcess process;
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(QCoreApplication::applicationDirPath() + "/pelvora-cli", arguments);
-    if (!process.waitForFinished(120000))
-        return {-1, {}, "timed out"};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return CliRun::run(arguments);
 }
 
 QVariant TestCliList::value(const QString &sql, const QVariantMap &parameters) const

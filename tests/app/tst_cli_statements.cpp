@@ -5,6 +5,7 @@
 #include "data/fb/Runtime.h"
 #include "main/OpeningWarnings.h"
 #include "main/StatementTable.h"
+#include "support/CliRun.h"
 #include "support/TestDatabases.h"
 #include "support/TestFolder.h"
 
@@ -35,12 +36,7 @@ private slots:
     void badArguments();
 
 private:
-    struct Run
-    {
-        int exitCode;
-        QString out;
-        QString err;
-    };
+    using Run = CliRun;
     static Run cli(const QStringList &arguments);
     QList<StatementTable::Row> expectedTable(StatementTable::Mode mode);
     QList<OpeningWarnings::Row> expectedWarnings();
@@ -54,13 +50,7 @@ private:
 
 TestCliStatements::Run TestCliStatements::cli(const QStringList &arguments)
 {
-    QProcess process;
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(QCoreApplication::applicationDirPath() + "/pelvora-cli", arguments);
-    if (!process.waitForFinished(120000))
-        return {-1, {}, "timed out"};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return CliRun::run(arguments);
 }
 
 void TestCliStatements::initTestCase()

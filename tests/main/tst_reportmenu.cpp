@@ -19,6 +19,7 @@
 #include "reports/engine/PreparedReport.h"
 #include "reports/engine/Report.h"
 #include "reports/engine/ReportPreview.h"
+#include "support/CliRun.h"
 #include "support/TestContext.h"
 #include "support/TestDatabases.h"
 #include "support/TestFolder.h"
@@ -74,12 +75,7 @@ private slots:
     void newReportFromTheDesignerPrintsTheCompanysCards();
 
 private:
-    struct Run
-    {
-        int exitCode;
-        QString out;
-        QString err;
-    };
+    using Run = CliRun;
     static Run cli(const QStringList &arguments);
     static void insertFixture(fb::Connection &connection);
     static QString pdfText(const QString &path);
@@ -233,13 +229,7 @@ void TestReportMenu::insertFixture(fb::Connection &connection)
 
 TestReportMenu::Run TestReportMenu::cli(const QStringList &arguments)
 {
-    QProcess process;
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(QCoreApplication::applicationDirPath() + "/pelvora-cli", arguments);
-    if (!process.waitForFinished(120000))
-        return {-1, {}, "timed out"};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return CliRun::run(arguments);
 }
 
 QString TestReportMenu::pdfText(const QString &path)
