@@ -1,9 +1,11 @@
 #include "ReportTestData.h"
 #include "reports/engine/Report.h"
+#include "reports/engine/ReportPreview.h"
 #include "reports/engine/TemplateCommand.h"
 #include "support/TestFolder.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QTest>
 #include <QTextStream>
 
@@ -23,7 +25,7 @@ private slots:
     void htmlLinesWrapAndAlign();
     void ignoredFeaturesAreNamed_data();
     void ignoredFeaturesAreNamed();
-    void templateCommandWarns();
+    void commandAndPreviewWarn();
     void derivedTemplates_data();
     void derivedTemplates();
     void columns_data();
@@ -251,7 +253,7 @@ void TestTemplateFeatures::ignoredFeaturesAreNamed()
     }
 }
 
-void TestTemplateFeatures::templateCommandWarns()
+void TestTemplateFeatures::commandAndPreviewWarn()
 {
     TestFolder folder;
     QFile file(folder.file("uyari.fr3"));
@@ -272,8 +274,18 @@ void TestTemplateFeatures::templateCommandWarns()
     out.flush();
     err.flush();
     QCOMPARE(code, 0);
-    QCOMPARE(errText,
-             QString("Uyarı: şablonun şu kısımları yok sayıldı: HTML etiketleri (<marquee>).\n"));
+    const QString warning("Uyarı: şablonun şu kısımları yok sayıldı: HTML etiketleri (<marquee>).");
+    QCOMPARE(errText, warning + "\n");
+
+    // The preview says it in its status line.
+    Report report;
+    report.load(file.fileName());
+    ReportPreview preview(report);
+    preview.finishPreparation();
+    QStringList labels;
+    for (const QLabel *label : preview.findChildren<QLabel *>())
+        labels << label->text();
+    QVERIFY2(labels.join('\n').contains(warning), qPrintable(labels.join('\n')));
 }
 
 void TestTemplateFeatures::derivedTemplates_data()
