@@ -143,6 +143,12 @@ std::optional<Arguments> parse(const QStringList &arguments, QTextStream &out, Q
         }
         *date = *parsed;
     }
+    // A date the report would not use is refused rather than ignored.
+    if (result.kind == Kind::TaksitAylik && (result.from.isValid() || result.to.isValid()))
+        return refuse(QStringLiteral("taksit-aylik raporu bu ayın ilk gününden başlar; "
+                                     "--baslangic ve --bitis almaz."));
+    if (result.kind == Kind::TaksitGenel && result.to.isValid())
+        return refuse(QStringLiteral("taksit-genel raporu yalnız --baslangic alır."));
     if (isGeneral(result.kind) && (!result.from.isValid() || !result.to.isValid()))
         return refuse(QStringLiteral("Genel raporlar için --baslangic ve --bitis verilmelidir."));
     if (result.from.isValid() != result.to.isValid() && result.kind != Kind::TaksitGenel)

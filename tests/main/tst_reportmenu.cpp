@@ -1,3 +1,4 @@
+#include "calendar/StatementCalendar.h"
 #include "data/ConnectionSettings.h"
 #include "data/DataFolder.h"
 #include "data/TFrm_DataModule.h"
@@ -48,8 +49,8 @@
 //
 // Card 1 "ANA KART" is a main card with supplementary card 2; main card 3 is passive and its
 // supplementary card 4 is active. The period is 16.02.2023-15.03.2023. Before it card 1 spent
-// 1.000,00 and paid 400,00 (carried balance 600,00); in it card 1 spent 250,50 and paid 100,00,
-// card 2 spent 75,25 and paid 50,00.
+// 1.000,00 and paid 400,00 (carried balance 600,00); in it card 1 spent 250,50 + 11,11 (on the
+// first day) and paid 100,00 + 5,00 (on the last), card 2 spent 75,25 and paid 50,00.
 class TestReportMenu : public QObject
 {
     Q_OBJECT
@@ -123,6 +124,61 @@ void checkTexts(const QString &texts, const QStringList &expected, const QString
     }
 }
 
+// What the reports print for the period 16.02.2023-15.03.2023 and card 1, through the menu and
+// through the CLI alike (the monthly list, which counts from today, aside).
+struct Expectation
+{
+    QString command; // pelvora-cli rapor --rapor
+    QString item;    // the menu item
+    QString row;
+    QStringList expected;
+    QStringList absent;
+    QStringList ordered;
+};
+
+QList<Expectation> expectations()
+{
+    return {
+        {"harcama",
+         "Harcama Listesi",
+         "the card's spendings by value date, both ends included",
+         {"ANA KART", "MARKET", "250,50", "SINIR VALÖR"},
+         {"ESKİ ALIŞVERİŞ", "GEÇ VALÖR", "EK KART YAKIT", "TAKSİT NİSAN"},
+         {}},
+        {"odeme",
+         "Ödeme Listesi",
+         "the card's payments, both ends included",
+         {"ANA KART", "HAVALE", "100,00", "SINIR ÖDEME"},
+         {"ESKİ ÖDEME", "EK KART ÖDEME"},
+         {}},
+        {"kart-ekstre",
+         "Kart Hesap Ekstresi",
+         "carried balance, the card alone, spendings by value date",
+         {"600,00", "MARKET", "SINIR VALÖR", "HAVALE", "SINIR ÖDEME", "261,61", "756,61",
+          "16.02.2023", "15.03.2023"},
+         {"EK KART YAKIT", "EK KART ÖDEME", "ESKİ ALIŞVERİŞ", "GEÇ VALÖR"},
+         {}},
+        {"taksit-genel",
+         "Taksit Genel Rapor",
+         "instalments from the period's start, by description",
+         {"TAKSİT KASIM", "TAKSİT NİSAN", "TAKSİT OCAK"},
+         {"MARKET", "TAKSİT ESKİ"},
+         {"TAKSİT KASIM", "TAKSİT NİSAN", "TAKSİT OCAK"}},
+        {"genel-hareket",
+         "Genel Hareket Raporu",
+         "supplementary cards under their main card, no passive main card",
+         {"MARKET", "SINIR VALÖR", "EK KART YAKIT", "HAVALE", "SINIR ÖDEME", "EK KART ÖDEME"},
+         {"PASİF", "ESKİ ALIŞVERİŞ", "GEÇ VALÖR"},
+         {}},
+        {"genel-toplam",
+         "Genel Toplam Raporu",
+         "one row per active main card with its supplementary cards",
+         {"ANA KART", "336,86", "155,00", "600,00"},
+         {"PASİF"},
+         {}},
+    };
+}
+
 } // namespace
 
 void TestReportMenu::initTestCase()
@@ -187,33 +243,44 @@ void TestReportMenu::insertFixture(fb::Connection &connection)
     // The last three are instalments due from this month on, two months on and last month of
     // the real date: the CLI's monthly list counts from today.
     const QDate thisMonth = firstOfMonth(QDate::currentDate());
+    // Spendings: card, main card, transaction date, value date, amount, text, plan, plan text.
+    // "SINIR VALÖR" is valued on the period's first day after a transaction before it, "GEÇ
+    // VALÖR" valued after the period for a transaction in it: the statement and the lists take
+    // value dates. "TAKSİT ESKİ" is an instalment before every report's start.
+    const QVariant none;
     const QList<QVariantList> spendings{
-        {1, 1, QDate(2023, 1, 10), 1000.0, "ESKİ ALIŞVERİŞ", QVariant(), QVariant()},
-        {1, 1, QDate(2023, 2, 20), 250.5, "MARKET", QVariant(), QVariant()},
-        {2, 1, QDate(2023, 3, 1), 75.25, "EK KART YAKIT", QVariant(), QVariant()},
-        {4, 3, QDate(2023, 3, 5), 999.99, "PASİF EKİ HARCAMA", QVariant(), QVariant()},
-        {3, 3, QDate(2023, 3, 6), 33.33, "PASİF HARCAMA", QVariant(), QVariant()},
-        {1, 1, QDate(2023, 4, 15), 300.0, "TAKSİT NİSAN", 7, "1/3"},
-        {1, 1, QDate(2023, 11, 15), 300.0, "TAKSİT KASIM", 7, "2/3"},
-        {1, 1, QDate(2024, 1, 15), 300.0, "TAKSİT OCAK", 7, "3/3"},
-        {1, 1, thisMonth, 10.0, "AYLIK BU AY", 8, "1/2"},
-        {1, 1, thisMonth.addMonths(2), 20.0, "AYLIK İKİ AY SONRA", 8, "2/2"},
-        {1, 1, thisMonth.addMonths(-1), 30.0, "AYLIK GEÇEN AY", 9, "1/1"}};
+        {1, 1, QDate(2023, 1, 10), QDate(2023, 1, 10), 1000.0, "ESKİ ALIŞVERİŞ", none, none},
+        {1, 1, QDate(2023, 1, 15), QDate(2023, 1, 15), 0.0, "TAKSİT ESKİ", 7, "0/3"},
+        {1, 1, QDate(2023, 2, 10), periodStart, 11.11, "SINIR VALÖR", none, none},
+        {1, 1, QDate(2023, 2, 20), QDate(2023, 2, 20), 250.5, "MARKET", none, none},
+        {1, 1, periodEnd, QDate(2023, 3, 20), 22.22, "GEÇ VALÖR", none, none},
+        {2, 1, QDate(2023, 3, 1), QDate(2023, 3, 1), 75.25, "EK KART YAKIT", none, none},
+        {4, 3, QDate(2023, 3, 5), QDate(2023, 3, 5), 999.99, "PASİF EKİ HARCAMA", none, none},
+        {3, 3, QDate(2023, 3, 6), QDate(2023, 3, 6), 33.33, "PASİF HARCAMA", none, none},
+        {1, 1, QDate(2023, 4, 15), QDate(2023, 4, 15), 300.0, "TAKSİT NİSAN", 7, "1/3"},
+        {1, 1, QDate(2023, 11, 15), QDate(2023, 11, 15), 300.0, "TAKSİT KASIM", 7, "2/3"},
+        {1, 1, QDate(2024, 1, 15), QDate(2024, 1, 15), 300.0, "TAKSİT OCAK", 7, "3/3"},
+        {1, 1, thisMonth, thisMonth, 10.0, "AYLIK BU AY", 8, "1/2"},
+        {1, 1, thisMonth.addMonths(2), thisMonth.addMonths(2), 20.0, "AYLIK İKİ AY SONRA", 8,
+         "2/2"},
+        {1, 1, thisMonth.addMonths(-1), thisMonth.addMonths(-1), 30.0, "AYLIK GEÇEN AY", 9, "1/1"}};
     for (const QVariantList &spending : spendings)
         connection.execute(
             "INSERT INTO KREDI_KART_HARCAMA (ID, KART_ID, ASIL_KART_ID, TARIH, VALOR, "
             "HAREKET_TIPI, HARCAMA, ACIKLAMA, TAKSIT_ID, KALAN_BORC_TAKSIT) VALUES "
-            "(GEN_ID(GEN_KREDI_KART_HARCAMA_ID, 1), :KART, :ASIL, :VALOR, :VALOR, 'ALIŞVERİŞ', "
+            "(GEN_ID(GEN_KREDI_KART_HARCAMA_ID, 1), :KART, :ASIL, :TARIH, :VALOR, 'ALIŞVERİŞ', "
             ":TUTAR, :ACIKLAMA, :TAKSIT, :KALAN)",
             {{"KART", spending[0]},
              {"ASIL", spending[1]},
-             {"VALOR", spending[2]},
-             {"TUTAR", spending[3]},
-             {"ACIKLAMA", spending[4]},
-             {"TAKSIT", spending[5]},
-             {"KALAN", spending[6]}});
+             {"TARIH", spending[2]},
+             {"VALOR", spending[3]},
+             {"TUTAR", spending[4]},
+             {"ACIKLAMA", spending[5]},
+             {"TAKSIT", spending[6]},
+             {"KALAN", spending[7]}});
     const QList<QVariantList> payments{{1, QDate(2023, 1, 20), 400.0, "ESKİ ÖDEME"},
                                        {1, QDate(2023, 3, 1), 100.0, "HAVALE"},
+                                       {1, periodEnd, 5.0, "SINIR ÖDEME"},
                                        {2, QDate(2023, 3, 2), 50.0, "EK KART ÖDEME"}};
     for (const QVariantList &payment : payments)
         connection.execute(
@@ -247,38 +314,37 @@ void TestReportMenu::cliWritesEachReport_data()
     QTest::addColumn<QStringList>("absent");
     QTest::addColumn<QStringList>("ordered");
     const QStringList period{"--baslangic", "16.02.2023", "--bitis", "15.03.2023"};
+    for (const Expectation &report : expectations()) {
+        QStringList options{"--rapor", report.command};
+        if (!report.command.startsWith("genel"))
+            options << "--kart"
+                    << "1";
+        options << (report.command == "taksit-genel" ? period.mid(0, 2) : period);
+        QTest::newRow(qPrintable(report.command + ": " + report.row))
+            << options << report.expected << report.absent << report.ordered;
+    }
+
+    // The monthly list counts from today's month.
     const QDate thisMonth = firstOfMonth(QDate::currentDate());
     const QStringList byMonth = thisMonth.addMonths(2).month() < thisMonth.month()
                                     ? QStringList{"AYLIK İKİ AY SONRA", "AYLIK BU AY"}
                                     : QStringList{"AYLIK BU AY", "AYLIK İKİ AY SONRA"};
-
-    QTest::newRow("harcama: the card's list of the period")
-        << (QStringList{"--rapor", "harcama", "--kart", "1"} + period)
-        << QStringList{"ANA KART", "MARKET", "250,50"}
-        << QStringList{"ESKİ ALIŞVERİŞ", "EK KART YAKIT", "TAKSİT NİSAN"} << QStringList{};
-    QTest::newRow("odeme: the card's payments of the period")
-        << (QStringList{"--rapor", "odeme", "--kart", "1"} + period)
-        << QStringList{"ANA KART", "HAVALE", "100,00"} << QStringList{"ESKİ ÖDEME", "EK KART ÖDEME"}
-        << QStringList{};
-    QTest::newRow("kart-ekstre: carried balance, the card alone")
-        << (QStringList{"--rapor", "kart-ekstre", "--kart", "1"} + period)
-        << QStringList{"600,00", "MARKET", "HAVALE", "750,50", "16.02.2023", "15.03.2023"}
-        << QStringList{"EK KART YAKIT", "EK KART ÖDEME", "ESKİ ALIŞVERİŞ"} << QStringList{};
-    QTest::newRow("taksit-genel: instalments from the date, by description")
-        << QStringList{"--rapor", "taksit-genel", "--kart", "1", "--baslangic", "16.02.2023"}
-        << QStringList{"TAKSİT KASIM", "TAKSİT NİSAN", "TAKSİT OCAK"}
-        << QStringList{"MARKET", "ESKİ ALIŞVERİŞ"}
-        << QStringList{"TAKSİT KASIM", "TAKSİT NİSAN", "TAKSİT OCAK"};
     QTest::newRow("taksit-aylik: from this month on, by month number")
         << QStringList{"--rapor", "taksit-aylik", "--kart", "1"} << byMonth
-        << QStringList{"AYLIK GEÇEN AY", "TAKSİT NİSAN"} << byMonth;
-    QTest::newRow("genel-hareket: supplementary under the main card, no passive")
-        << (QStringList{"--rapor", "genel-hareket"} + period)
-        << QStringList{"MARKET", "EK KART YAKIT", "HAVALE", "EK KART ÖDEME"}
-        << QStringList{"PASİF", "ESKİ ALIŞVERİŞ"} << QStringList{};
-    QTest::newRow("genel-toplam: one row per main card with its supplementary cards")
-        << (QStringList{"--rapor", "genel-toplam"} + period)
-        << QStringList{"ANA KART", "325,75", "150,00", "600,00"} << QStringList{"PASİF"}
+        << QStringList{"AYLIK GEÇEN AY", "TAKSİT NİSAN", "TAKSİT ESKİ"} << byMonth;
+    // Without dates, the period a card change gives the lists: cut-off day 15.
+    const std::optional<StatementCalendar::Period> listPeriod =
+        StatementCalendar::listPeriod(15, QDate::currentDate());
+    QVERIFY(listPeriod);
+    QStringList inPeriod{listPeriod->from.toString("dd.MM.yyyy"),
+                         listPeriod->to.toString("dd.MM.yyyy")};
+    QStringList outOfPeriod{"MARKET"};
+    for (const auto &[valor, text] : {std::pair{thisMonth, "AYLIK BU AY"},
+                                      {thisMonth.addMonths(2), "AYLIK İKİ AY SONRA"},
+                                      {thisMonth.addMonths(-1), "AYLIK GEÇEN AY"}})
+        (valor >= listPeriod->from && valor <= listPeriod->to ? inPeriod : outOfPeriod) << text;
+    QTest::newRow("kart-ekstre: the card's list period without dates")
+        << QStringList{"--rapor", "kart-ekstre", "--kart", "1"} << inPeriod << outOfPeriod
         << QStringList{};
 }
 
@@ -314,6 +380,12 @@ void TestReportMenu::cliRefusesWrongCommandLines_data()
         << QStringList{"--rapor",    "genel-toplam", "--baslangic",
                        "31.02.2023", "--bitis",      "01.03.2023"}
         << 2 << "Geçersiz tarih: 31.02.2023 (GG.AA.YYYY olarak yazınız)";
+    QTest::newRow("monthly list with a date")
+        << QStringList{"--rapor", "taksit-aylik", "--kart", "1", "--baslangic", "01.03.2023"} << 2
+        << "taksit-aylik raporu bu ayın ilk gününden başlar";
+    QTest::newRow("instalment report with an end date")
+        << QStringList{"--rapor", "taksit-genel", "--kart", "1", "--bitis", "01.03.2023"} << 2
+        << "taksit-genel raporu yalnız --baslangic alır.";
     QTest::newRow("a card that does not exist")
         << QStringList{"--rapor", "harcama", "--kart", "99"} << 2
         << "ÖRNEK firmasında 99 numaralı etkin bir kart yok.";
@@ -416,29 +488,15 @@ void TestReportMenu::menuRunsEachReport_data()
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<QStringList>("absent");
     QTest::addColumn<QStringList>("ordered");
-    QTest::newRow("Harcama Listesi: the list as filtered")
-        << "Harcama Listesi" << QStringList{"MARKET"}
-        << QStringList{"ESKİ ALIŞVERİŞ", "TAKSİT NİSAN", "EK KART YAKIT"} << QStringList{};
-    QTest::newRow("Ödeme Listesi: the list as filtered")
-        << "Ödeme Listesi" << QStringList{"HAVALE"} << QStringList{"ESKİ ÖDEME", "EK KART ÖDEME"}
-        << QStringList{};
-    QTest::newRow("Kart Hesap Ekstresi: prefilled period, carried balance")
-        << "Kart Hesap Ekstresi"
-        << QStringList{"600,00", "MARKET", "HAVALE", "750,50", "16.02.2023", "15.03.2023"}
-        << QStringList{"EK KART YAKIT", "EK KART ÖDEME"} << QStringList{};
-    QTest::newRow("Taksit Genel Rapor: from the list's start, by description")
-        << "Taksit Genel Rapor" << QStringList{"TAKSİT NİSAN", "TAKSİT KASIM", "TAKSİT OCAK"}
-        << QStringList{"MARKET"} << QStringList{"TAKSİT KASIM", "TAKSİT NİSAN", "TAKSİT OCAK"};
+    for (const Expectation &report : expectations())
+        QTest::newRow(qPrintable(report.item + ": " + report.row))
+            << report.item << report.expected << report.absent << report.ordered;
+    // On 20.03.2023 the monthly list starts on 01.03.2023.
     QTest::newRow("Aylık Ödenecek Taksit Listesi: January of next year first")
         << "Aylık Ödenecek Taksit Listesi"
-        << QStringList{"TAKSİT OCAK", "TAKSİT NİSAN", "TAKSİT KASIM"} << QStringList{"MARKET"}
+        << QStringList{"TAKSİT OCAK", "TAKSİT NİSAN", "TAKSİT KASIM"}
+        << QStringList{"MARKET", "TAKSİT ESKİ"}
         << QStringList{"TAKSİT OCAK", "TAKSİT NİSAN", "TAKSİT KASIM"};
-    QTest::newRow("Genel Hareket Raporu: every active main card")
-        << "Genel Hareket Raporu" << QStringList{"MARKET", "EK KART YAKIT", "EK KART ÖDEME"}
-        << QStringList{"PASİF EKİ HARCAMA", "PASİF HARCAMA"} << QStringList{};
-    QTest::newRow("Genel Toplam Raporu: main card with its supplementary card")
-        << "Genel Toplam Raporu" << QStringList{"ANA KART", "325,75", "150,00", "600,00"}
-        << QStringList{"PASİF KART"} << QStringList{};
 }
 
 void TestReportMenu::menuRunsEachReport()
@@ -479,7 +537,10 @@ void TestReportMenu::menuRunsEachReport()
     QVERIFY(!texts.isEmpty());
     checkTexts(texts.join('\n'), expected, absent, ordered);
     // The report's own queries are closed with its preview; the filter flag is down.
-    QVERIFY(!m_program->company.Tbl_Rapor.isOpen());
+    TFrm_DataModule &company = m_program->company;
+    for (const Dataset *query : {&company.Tbl_Rapor, &company.Tbl_Rapor_Ust, &company.Tbl_Rapor_Alt,
+                                 &company.Tbl_Rapor_Ozet})
+        QVERIFY2(!query->isOpen(), qPrintable(query->name()));
     QVERIFY(!m_program->reports.isFilterActive());
 }
 

@@ -5,6 +5,7 @@
 #include "reports/engine/Report.h"
 #include "reports/engine/ReportPreview.h"
 #include "support/TestFolder.h"
+#include "ui/Messages.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -300,6 +301,15 @@ void TestPreview::exportsAndEdits()
     action(preview, "Düzenle")->trigger();
     QCOMPARE(asked, QStringList{templateFile});
     preview.finishPreparation();
+    QVERIFY(pageTexts(preview.pages().page(0)).contains("Yeni Başlık"));
+
+    // A designer that cannot read the template: its reason is shown, the preview stays.
+    preview.disconnect(this);
+    connect(&preview, &ReportPreview::editRequested, this,
+            [](const QString &) { throw ReportError("Şablon okunamadı."); });
+    MessageRecorder messages;
+    action(preview, "Düzenle")->trigger();
+    QCOMPARE(messages.texts(), QStringList{"Şablon okunamadı."});
     QVERIFY(pageTexts(preview.pages().page(0)).contains("Yeni Başlık"));
 }
 

@@ -126,7 +126,9 @@ void ReportPreview::Private::edit()
     if (path.isEmpty())
         return;
     const QDateTime before = QFileInfo(path).lastModified();
-    emit q->editRequested(path);
+    // A designer that cannot read the template says so here instead of ending the program.
+    if (!guarded([&] { emit q->editRequested(path); }))
+        return;
     // A designer that saved the template: show what it made.
     if (QFileInfo(path).lastModified() != before)
         q->reloadTemplate();
