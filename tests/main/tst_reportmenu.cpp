@@ -71,6 +71,7 @@ private slots:
     void filterWindowDatesAndFlag_data();
     void filterWindowDatesAndFlag();
     void cancelRunsNothing();
+    void failingQueryKeepsTheFilterWindowOpen();
     void withoutTheRightNothingRuns();
     void reportLeavesTheYearlyTabEmptyUntilItListsAgain();
     void newReportFromTheDesignerPrintsTheCompanysCards();
@@ -605,6 +606,32 @@ void TestReportMenu::cancelRunsNothing()
     QVERIFY(cancelled);
     QVERIFY(!m_program->reports.isFilterActive());
     QCOMPARE(report.selectSql(), statementBefore);
+}
+
+void TestReportMenu::failingQueryKeepsTheFilterWindowOpen()
+{
+    openWindow();
+    MessageRecorder messages;
+    bool stayed = false;
+    onNextModal([&](QWidget *modal) {
+        const auto close = qScopeGuard([modal] { modal->close(); });
+        auto *filter = qobject_cast<TFrm_Rapor_Filtre *>(modal);
+        QVERIFY(filter);
+        // The connection is gone under the window (the datasets do not know yet): the
+        // statement cannot open.
+        m_program->company.Database.connection().close();
+        filter->Btn_Raporla->click();
+        QCOMPARE(messages.shown().size(), size_t(1));
+        QCOMPARE(messages.last().kind, Messages::Kind::Failure);
+        QVERIFY2((messages.last().text + messages.last().detail).contains("bağlantısı açık değil"),
+                 qPrintable(messages.last().text));
+        QVERIFY(filter->isVisible());
+        QVERIFY(m_program->reports.isFilterActive());
+        stayed = true;
+    });
+    menuItem("Genel Toplam Raporu")->trigger();
+    QVERIFY(stayed);
+    QVERIFY(!m_program->reports.isFilterActive());
 }
 
 void TestReportMenu::withoutTheRightNothingRuns()
