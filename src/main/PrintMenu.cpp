@@ -21,8 +21,7 @@ PrintMenu::PrintMenu(AppContext &context, std::function<StatementCalendar::Perio
     TFrm_DataModule &dm = context.company();
     TFrm_DataModule_Rapor &reports = context.reports();
     // A report of the selected card, behind its right.
-    const auto cardReport = [this, &dm, &reports](GuardedAction action,
-                                                  std::function<ReportJob()> job) {
+    const auto cardReport = [this, &reports](GuardedAction action, std::function<ReportJob()> job) {
         return [this, &reports, action, job = std::move(job)] {
             if (RightsCheck::allows(owner(), m_context.user(), action))
                 reports.run(job(), owner());

@@ -88,10 +88,7 @@ QString TFrm_DataModule_Rapor::templatePath(const QString &fileName)
 
 Reports::PreparedReport TFrm_DataModule_Rapor::prepare(const QString &fileName)
 {
-    m_engine.load(templatePath(fileName));
-    registerWith(m_engine);
-    m_engine.setVariableResolver(
-        [this](const QString &name) { return variable(name, QDate::currentDate()); });
+    loadTemplate(fileName);
     return m_engine.prepare();
 }
 
@@ -99,7 +96,12 @@ void TFrm_DataModule_Rapor::load(const ReportJob &job)
 {
     for (const auto &[name, source] : job.links)
         link(name, source);
-    m_engine.load(templatePath(job.templateFile));
+    loadTemplate(job.templateFile);
+}
+
+void TFrm_DataModule_Rapor::loadTemplate(const QString &fileName)
+{
+    m_engine.load(templatePath(fileName));
     registerWith(m_engine);
     m_engine.setVariableResolver(
         [this](const QString &name) { return variable(name, QDate::currentDate()); });

@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QStandardItemModel>
 #include <QStringList>
-#include <functional>
 #include <map>
 #include <optional>
 
@@ -80,6 +79,9 @@ public:
     Reports::Report &engine() { return m_engine; }
 
 private:
+    // Loads Rapor/<fileName> and hands it the links and the variables.
+    void loadTemplate(const QString &fileName);
+
     std::map<QString, QPointer<DataSource>> m_links;
     QStandardItemModel m_empty;
     Reports::Report m_engine;

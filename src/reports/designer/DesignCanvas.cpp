@@ -54,18 +54,18 @@ QPen framePen(const FrameSpec &frame)
 class BandItem : public QGraphicsItem
 {
 public:
-    BandItem(NodePath path, const QString &tag, const BandSpec &spec, double width)
+    BandItem(NodePath path, const QString &tag, const BandSpec &layout, double width)
         : m_path(std::move(path))
-        , m_spec(spec)
+        , m_layout(layout)
         , m_width(width)
     {
         m_caption = bandCaption(tag);
-        if (!spec.name.isEmpty())
-            m_caption += QStringLiteral(": ") + spec.name;
-        if (!spec.dataSet.isEmpty())
-            m_caption += QStringLiteral(" (%1)").arg(spec.dataSet);
-        if (!spec.condition.isEmpty())
-            m_caption += QStringLiteral(" [%1]").arg(spec.condition);
+        if (!layout.name.isEmpty())
+            m_caption += QStringLiteral(": ") + layout.name;
+        if (!layout.dataSet.isEmpty())
+            m_caption += QStringLiteral(" (%1)").arg(layout.dataSet);
+        if (!layout.condition.isEmpty())
+            m_caption += QStringLiteral(" [%1]").arg(layout.condition);
         setZValue(0);
     }
 
@@ -73,11 +73,11 @@ public:
     {
         return QRectF(0, -captionHeight, m_width, m_height() + captionHeight + 1);
     }
-    double m_height() const { return m_spec.height; }
+    double m_height() const { return m_layout.height; }
     void setHeight(double height)
     {
         prepareGeometryChange();
-        m_spec.height = height;
+        m_layout.height = height;
     }
     void setCurrent(bool current)
     {
@@ -87,27 +87,27 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
     {
-        const QRectF body(0, 0, m_width, m_spec.height);
+        const QRectF body(0, 0, m_width, m_layout.height);
         const QRectF caption(0, -captionHeight, m_width, captionHeight);
         painter->fillRect(caption, m_current ? QColor(0xB8, 0xD0, 0xF0) : QColor(0xE4, 0xE8, 0xEE));
-        painter->fillRect(body, m_spec.fill.isValid() ? m_spec.fill : QColor(0xFB, 0xFC, 0xFE));
+        painter->fillRect(body, m_layout.fill.isValid() ? m_layout.fill : QColor(0xFB, 0xFC, 0xFE));
         QFont font = painter->font();
         font.setPixelSize(10);
         painter->setFont(font);
-        painter->setPen(m_spec.visible ? QColor(0x33, 0x44, 0x55) : QColor(0x99, 0x99, 0x99));
+        painter->setPen(m_layout.visible ? QColor(0x33, 0x44, 0x55) : QColor(0x99, 0x99, 0x99));
         painter->drawText(caption.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                          m_spec.visible ? m_caption : m_caption + QStringLiteral(" – gizli"));
+                          m_layout.visible ? m_caption : m_caption + QStringLiteral(" – gizli"));
         QPen pen(QColor(0x90, 0xA0, 0xB8), 0, Qt::DashLine);
         painter->setPen(pen);
         painter->drawRect(body);
     }
 
     const NodePath &path() const { return m_path; }
-    const BandSpec &spec() const { return m_spec; }
+    const BandSpec &layout() const { return m_layout; }
 
 private:
     NodePath m_path;
-    BandSpec m_spec;
+    BandSpec m_layout;
     double m_width;
     QString m_caption;
     bool m_current = false;
@@ -117,26 +117,26 @@ private:
 class ObjectItem : public QGraphicsItem
 {
 public:
-    ObjectItem(NodePath path, QString tag, ObjectSpec spec, BandItem *band)
+    ObjectItem(NodePath path, QString tag, ObjectSpec layout, BandItem *band)
         : m_path(std::move(path))
         , m_tag(std::move(tag))
-        , m_spec(std::move(spec))
+        , m_layout(std::move(layout))
         , m_band(band)
     {
         setFlag(ItemIsSelectable);
-        setPos(band->pos() + m_spec.rect.topLeft());
+        setPos(band->pos() + m_layout.rect.topLeft());
     }
 
-    QRectF rect() const { return QRectF(QPointF(0, 0), m_spec.rect.size()); }
-    QRectF sceneRect() const { return QRectF(pos(), m_spec.rect.size()); }
+    QRectF rect() const { return QRectF(QPointF(0, 0), m_layout.rect.size()); }
+    QRectF sceneRect() const { return QRectF(pos(), m_layout.rect.size()); }
     void setSceneRect(const QRectF &rect)
     {
         prepareGeometryChange();
-        m_spec.rect.setSize(rect.size());
+        m_layout.rect.setSize(rect.size());
         setPos(rect.topLeft());
     }
     // Where the object would be written: relative to its band.
-    QRectF bandRect() const { return QRectF(pos() - m_band->pos(), m_spec.rect.size()); }
+    QRectF bandRect() const { return QRectF(pos() - m_band->pos(), m_layout.rect.size()); }
 
     QRectF boundingRect() const override { return rect().adjusted(-4, -4, 4, 4); }
 
@@ -144,17 +144,17 @@ public:
     {
         const QRectF box = rect();
         painter->save();
-        if (!m_spec.visible)
+        if (!m_layout.visible)
             painter->setOpacity(0.45);
-        switch (m_spec.kind) {
+        switch (m_layout.kind) {
         case ObjectSpec::Memo:
             paintMemo(painter, box);
             break;
         case ObjectSpec::Line:
-            painter->setPen(framePen(m_spec.frame));
-            if (m_spec.diagonal)
+            painter->setPen(framePen(m_layout.frame));
+            if (m_layout.diagonal)
                 painter->drawLine(box.topLeft(), box.bottomRight());
-            else if (box.height() < 0.5 || (m_spec.frame.edges & FrameSpec::TopEdge))
+            else if (box.height() < 0.5 || (m_layout.frame.edges & FrameSpec::TopEdge))
                 painter->drawLine(box.topLeft(), box.topRight());
             else
                 painter->drawLine(box.topLeft(), box.bottomLeft());
@@ -163,16 +163,16 @@ public:
             paintShape(painter, box);
             break;
         case ObjectSpec::Picture:
-            if (!m_spec.picture.isNull()) {
-                QSizeF size = m_spec.picture.size();
+            if (!m_layout.picture.isNull()) {
+                QSizeF size = m_layout.picture.size();
                 size.scale(box.size(),
-                           m_spec.keepAspectRatio ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio);
-                painter->drawImage(QRectF(box.topLeft(), size), m_spec.picture);
+                           m_layout.keepAspectRatio ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio);
+                painter->drawImage(QRectF(box.topLeft(), size), m_layout.picture);
             } else {
                 paintPlaceholder(painter, box,
-                                 m_spec.dataField.isEmpty()
+                                 m_layout.dataField.isEmpty()
                                      ? QStringLiteral("Resim")
-                                     : QStringLiteral("Resim: ") + m_spec.dataField);
+                                     : QStringLiteral("Resim: ") + m_layout.dataField);
             }
             break;
         case ObjectSpec::BarCode:
@@ -184,7 +184,7 @@ public:
         }
         painter->restore();
         // Objects with no frame get a faint outline so that they can be found.
-        if (m_spec.frame.edges == 0 && m_spec.kind != ObjectSpec::Line) {
+        if (m_layout.frame.edges == 0 && m_layout.kind != ObjectSpec::Line) {
             painter->setPen(QPen(QColor(0xB0, 0xB8, 0xC4), 0, Qt::DotLine));
             painter->setBrush(Qt::NoBrush);
             painter->drawRect(box);
@@ -195,7 +195,7 @@ public:
     }
 
     const NodePath &path() const { return m_path; }
-    const QString &name() const { return m_spec.name; }
+    const QString &name() const { return m_layout.name; }
     const QString &tag() const { return m_tag; }
     BandItem *band() const { return m_band; }
 
@@ -212,23 +212,24 @@ public:
 private:
     void paintMemo(QPainter *painter, const QRectF &box) const
     {
-        if (m_spec.fill.isValid())
-            painter->fillRect(box, m_spec.fill);
-        painter->setFont(m_spec.font.toFont());
-        painter->setPen(m_spec.font.color);
-        int flags = int(m_spec.alignment);
-        if (m_spec.wordWrap)
+        if (m_layout.fill.isValid())
+            painter->fillRect(box, m_layout.fill);
+        painter->setFont(m_layout.font.toFont());
+        painter->setPen(m_layout.font.color);
+        int flags = int(m_layout.alignment);
+        if (m_layout.wordWrap)
             flags |= Qt::TextWordWrap;
-        const QRectF textBox = box.adjusted(m_spec.gapX, m_spec.gapY, -m_spec.gapX, -m_spec.gapY);
+        const QRectF textBox =
+            box.adjusted(m_layout.gapX, m_layout.gapY, -m_layout.gapX, -m_layout.gapY);
         painter->setClipRect(box);
-        painter->drawText(textBox, flags, m_spec.text);
+        painter->drawText(textBox, flags, m_layout.text);
         painter->setClipping(false);
         paintFrame(painter, box);
     }
 
     void paintFrame(QPainter *painter, const QRectF &box) const
     {
-        const FrameSpec &frame = m_spec.frame;
+        const FrameSpec &frame = m_layout.frame;
         if (!frame.edges)
             return;
         painter->setPen(framePen(frame));
@@ -244,11 +245,11 @@ private:
 
     void paintShape(QPainter *painter, const QRectF &box) const
     {
-        painter->setPen(framePen(m_spec.frame));
-        painter->setBrush(m_spec.fill.isValid() ? QBrush(m_spec.fill) : QBrush(Qt::NoBrush));
-        switch (m_spec.shape) {
+        painter->setPen(framePen(m_layout.frame));
+        painter->setBrush(m_layout.fill.isValid() ? QBrush(m_layout.fill) : QBrush(Qt::NoBrush));
+        switch (m_layout.shape) {
         case ObjectSpec::RoundRectangle:
-            painter->drawRoundedRect(box, m_spec.curve, m_spec.curve);
+            painter->drawRoundedRect(box, m_layout.curve, m_layout.curve);
             break;
         case ObjectSpec::Ellipse:
             painter->drawEllipse(box);
@@ -270,9 +271,9 @@ private:
 
     void paintBarcode(QPainter *painter, const QRectF &box) const
     {
-        QString data = m_spec.text.isEmpty() ? QStringLiteral("123456789012") : m_spec.text;
-        const BarcodePattern pattern = encodeBarcode(m_spec.barType, data, m_spec.calcCheckSum);
-        const double textHeight = m_spec.showText ? 12 : 0;
+        QString data = m_layout.text.isEmpty() ? QStringLiteral("123456789012") : m_layout.text;
+        const BarcodePattern pattern = encodeBarcode(m_layout.barType, data, m_layout.calcCheckSum);
+        const double textHeight = m_layout.showText ? 12 : 0;
         if (pattern.modules.isEmpty()) {
             paintPlaceholder(painter, box, QStringLiteral("Barkod: ") + data);
             return;
@@ -283,14 +284,15 @@ private:
                 painter->fillRect(QRectF(box.left() + double(i) * module, box.top(), module,
                                          std::max(1.0, box.height() - textHeight)),
                                   Qt::black);
-        if (m_spec.showText) {
-            QFont font = m_spec.font.toFont();
+        if (m_layout.showText) {
+            QFont font = m_layout.font.toFont();
             font.setPixelSize(10);
             painter->setFont(font);
             painter->setPen(Qt::black);
             painter->drawText(
                 QRectF(box.left(), box.bottom() - textHeight, box.width(), textHeight),
-                Qt::AlignCenter, m_spec.expression.isEmpty() ? pattern.text : m_spec.expression);
+                Qt::AlignCenter,
+                m_layout.expression.isEmpty() ? pattern.text : m_layout.expression);
         }
     }
 
@@ -310,7 +312,7 @@ private:
         QFont font = painter->font();
         font.setPixelSize(10);
         painter->setFont(font);
-        painter->drawText(box, Qt::AlignCenter, QStringLiteral("Çapraz Tablo: ") + m_spec.name);
+        painter->drawText(box, Qt::AlignCenter, QStringLiteral("Çapraz Tablo: ") + m_layout.name);
     }
 
     static void paintPlaceholder(QPainter *painter, const QRectF &box, const QString &text)
@@ -340,7 +342,7 @@ private:
 
     NodePath m_path;
     QString m_tag;
-    ObjectSpec m_spec;
+    ObjectSpec m_layout;
     BandItem *m_band;
 };
 
@@ -468,20 +470,21 @@ void DesignCanvas::rebuild()
         // readLayout gives the bands sorted by Top, as bands() does: they pair one to one.
         const QList<NodePath> bandPaths = m_document->bands(pagePaths[p]);
         for (qsizetype b = 0; b < bandPaths.size() && size_t(b) < page.bands.size(); ++b) {
-            const BandSpec &spec = page.bands[size_t(b)];
+            const BandSpec &layout = page.bands[size_t(b)];
             const TemplateNode *bandNode = m_document->node(bandPaths[b]);
-            const double bandWidth = spec.width > 0 ? spec.width : frame.printable.width();
-            auto *band = new BandItem(bandPaths[b], bandNode->tag, spec, bandWidth);
-            band->setPos(frame.printable.left() + spec.left, frame.printable.top() + spec.top);
+            const double bandWidth = layout.width > 0 ? layout.width : frame.printable.width();
+            auto *band = new BandItem(bandPaths[b], bandNode->tag, layout, bandWidth);
+            band->setPos(frame.printable.left() + layout.left, frame.printable.top() + layout.top);
             band->setCurrent(bandPaths[b] == m_band);
             m_scene->addItem(band);
             m_bands << band;
 
             const QList<NodePath> objectPaths = m_document->objects(bandPaths[b]);
-            for (qsizetype o = 0; o < objectPaths.size() && size_t(o) < spec.objects.size(); ++o) {
+            for (qsizetype o = 0; o < objectPaths.size() && size_t(o) < layout.objects.size();
+                 ++o) {
                 const TemplateNode *objectNode = m_document->node(objectPaths[o]);
-                auto *item =
-                    new ObjectItem(objectPaths[o], objectNode->tag, spec.objects[size_t(o)], band);
+                auto *item = new ObjectItem(objectPaths[o], objectNode->tag,
+                                            layout.objects[size_t(o)], band);
                 item->setZValue(1 + double(o) / 10000.0);
                 m_scene->addItem(item);
                 if (!item->name().isEmpty())
@@ -527,7 +530,7 @@ QPointF DesignCanvas::bandOrigin(const NodePath &band) const
 NodePath DesignCanvas::bandAt(QPointF scenePosition) const
 {
     for (const BandItem *item : m_bands) {
-        const QRectF body(item->pos(), QSizeF(item->boundingRect().width(), item->spec().height));
+        const QRectF body(item->pos(), QSizeF(item->boundingRect().width(), item->layout().height));
         if (body.adjusted(0, -captionHeight, 0, 0).contains(scenePosition))
             return item->path();
     }
@@ -1068,7 +1071,7 @@ BandItem *DesignCanvas::bandEdgeAt(QPointF scenePosition) const
 {
     const double tolerance = 3 / m_zoom;
     for (BandItem *band : m_bands) {
-        const double bottom = band->pos().y() + band->spec().height;
+        const double bottom = band->pos().y() + band->layout().height;
         if (std::abs(scenePosition.y() - bottom) <= tolerance &&
             scenePosition.x() >= band->pos().x() &&
             scenePosition.x() <= band->pos().x() + band->boundingRect().width())
@@ -1154,7 +1157,7 @@ void DesignCanvas::mousePressEvent(QMouseEvent *event)
         selectBand(band->path());
         m_drag = Drag::BandHeight;
         m_resizedBand = band;
-        m_startBandHeight = band->spec().height;
+        m_startBandHeight = band->layout().height;
         return;
     }
     const NodePath band = bandAt(position);
@@ -1240,7 +1243,7 @@ void DesignCanvas::mouseReleaseEvent(QMouseEvent *event)
             commitGeometry(m_dragged, QStringLiteral("Boyutlandır"));
         break;
     case Drag::BandHeight: {
-        const double height = m_resizedBand->spec().height;
+        const double height = m_resizedBand->layout().height;
         const double change = height - m_startBandHeight;
         if (std::abs(change) < 1e-9)
             break;

@@ -392,31 +392,15 @@ ExpressionCheck checkExpression(const QString &text, bool bracketed)
 {
     if (!bracketed)
         return checkOne(text, 0);
-    // The same bracket matching as the engine's text reading: quotes and nested brackets.
     qsizetype i = 0;
     while (i < text.size()) {
         if (text.at(i) != QLatin1Char('[')) {
             ++i;
             continue;
         }
-        int depth = 0;
-        qsizetype end = i;
-        QChar quote;
-        for (; end < text.size(); ++end) {
-            const QChar c = text.at(end);
-            if (!quote.isNull()) {
-                if (c == quote)
-                    quote = QChar();
-                continue;
-            }
-            if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
-                quote = c;
-            else if (c == QLatin1Char('['))
-                ++depth;
-            else if (c == QLatin1Char(']') && --depth == 0)
-                break;
-        }
-        if (end >= text.size()) {
+        // The brackets as the engine reads them.
+        const qsizetype end = closingBracket(text, i);
+        if (end < 0) {
             ExpressionCheck result;
             result.ok = false;
             result.position = int(i);

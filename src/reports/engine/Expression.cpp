@@ -913,6 +913,27 @@ QVariant AggregateCall::evaluateArgument(EvaluationContext &context) const
     return argument ? evaluateNode(*argument, context) : QVariant(1);
 }
 
+qsizetype closingBracket(const QString &text, qsizetype open)
+{
+    int depth = 0;
+    QChar quote;
+    for (qsizetype at = open; at < text.size(); ++at) {
+        const QChar c = text.at(at);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
+            quote = c;
+        else if (c == QLatin1Char('['))
+            ++depth;
+        else if (c == QLatin1Char(']') && --depth == 0)
+            return at;
+    }
+    return -1;
+}
+
 TextTemplate TextTemplate::parse(const QString &text)
 {
     TextTemplate result;
@@ -926,25 +947,8 @@ TextTemplate TextTemplate::parse(const QString &text)
             ++i;
             continue;
         }
-        // Find the matching "]", skipping quoted text and nested brackets.
-        int depth = 0;
-        qsizetype end = i;
-        QChar quote;
-        for (; end < text.size(); ++end) {
-            const QChar d = text.at(end);
-            if (!quote.isNull()) {
-                if (d == quote)
-                    quote = QChar();
-                continue;
-            }
-            if (d == QLatin1Char('\'') || d == QLatin1Char('"'))
-                quote = d;
-            else if (d == QLatin1Char('['))
-                ++depth;
-            else if (d == QLatin1Char(']') && --depth == 0)
-                break;
-        }
-        if (end >= text.size()) {
+        const qsizetype end = closingBracket(text, i);
+        if (end < 0) {
             // An unclosed bracket is printed as it stands.
             literal += text.mid(i);
             break;

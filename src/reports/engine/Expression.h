@@ -66,6 +66,10 @@ struct AggregateCall
     QVariant evaluateArgument(EvaluationContext &context) const;
 };
 
+// The position of the "]" that closes the "[" at `open` in a memo text, passing over quoted
+// text and nested brackets; -1 when the bracket is never closed.
+qsizetype closingBracket(const QString &text, qsizetype open);
+
 // A memo text: literal parts and [expression] parts.
 class TextTemplate
 {
