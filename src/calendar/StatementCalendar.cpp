@@ -121,9 +121,9 @@ StatementCalendar::CardDateTexts StatementCalendar::cardDateTexts(std::optional<
 
 // The reports' variables keep their own older rule rather than formatting nextOccurrence's
 // date, because report templates print exactly this text: the day is written as stored and
-// never pulled back to the month's length (31 in April stays "31.4.2023"), the month has no
-// leading zero, and an empty day compares as 0, so it always moves to the next month and
-// leaves nothing before the first point. Zero and negative days are written as they are.
+// never pulled back to the month's length (31 in April stays "31.04.2023"), and an empty day
+// compares as 0, so it always moves to the next month and leaves nothing before the first
+// point. Day and month have two digits, as every date the program prints.
 QString StatementCalendar::reportNextOccurrenceText(std::optional<int> day, const QDate &today)
 {
     Q_ASSERT(today.isValid());
@@ -132,7 +132,9 @@ QString StatementCalendar::reportNextOccurrenceText(std::optional<int> day, cons
     YearMonth month = YearMonth::of(today);
     if (day.value_or(0) < today.day())
         month = month.next();
-    return (day ? QString::number(*day) : QString()) + QLatin1Char('.') +
-           QString::number(month.month) + QLatin1Char('.') +
-           QStringLiteral("%1").arg(month.year, 4, 10, QLatin1Char('0'));
+    const auto twoDigits = [](int number) {
+        return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));
+    };
+    return (day ? twoDigits(*day) : QString()) + QLatin1Char('.') + twoDigits(month.month) +
+           QLatin1Char('.') + QStringLiteral("%1").arg(month.year, 4, 10, QLatin1Char('0'));
 }

@@ -86,7 +86,7 @@ public:
     static CardDateTexts cardDateTexts(std::optional<int> cutOffDay, std::optional<int> dueDay,
                                        const QDate &today);
 
-    // The reports' next-occurrence text of a day, "15.1.2025": see the .cpp for how it
+    // The reports' next-occurrence text of a day, "15.01.2025": see the .cpp for how it
     // differs from nextOccurrence.
     static QString reportNextOccurrenceText(std::optional<int> day, const QDate &today);
 };

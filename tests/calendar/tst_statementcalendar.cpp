@@ -268,23 +268,23 @@ void TestStatementCalendar::reportNextOccurrenceText_data()
     QTest::addColumn<QDate>("today");
     QTest::addColumn<QString>("text");
     QTest::newRow("passed day moves into next year")
-        << std::optional<int>(15) << QDate(2024, 12, 20) << "15.1.2025";
+        << std::optional<int>(15) << QDate(2024, 12, 20) << "15.01.2025";
     QTest::newRow("today's day stays")
         << std::optional<int>(20) << QDate(2024, 12, 20) << "20.12.2024";
     QTest::newRow("later day stays")
         << std::optional<int>(25) << QDate(2024, 12, 20) << "25.12.2024";
-    QTest::newRow("month and day without leading zeros")
-        << std::optional<int>(5) << QDate(2023, 3, 3) << "5.3.2023";
+    QTest::newRow("day and month with two digits, as the header prints them")
+        << std::optional<int>(5) << QDate(2023, 3, 3) << "05.03.2023";
     QTest::newRow("31 in April is not pulled back")
-        << std::optional<int>(31) << QDate(2023, 4, 30) << "31.4.2023";
+        << std::optional<int>(31) << QDate(2023, 4, 30) << "31.04.2023";
     QTest::newRow("31 in February is not pulled back")
-        << std::optional<int>(31) << QDate(2023, 2, 10) << "31.2.2023";
+        << std::optional<int>(31) << QDate(2023, 2, 10) << "31.02.2023";
     QTest::newRow("empty day moves to next month with nothing before the point")
-        << std::optional<int>() << QDate(2023, 3, 1) << ".4.2023";
+        << std::optional<int>() << QDate(2023, 3, 1) << ".04.2023";
     QTest::newRow("empty day in December")
-        << std::optional<int>() << QDate(2024, 12, 20) << ".1.2025";
+        << std::optional<int>() << QDate(2024, 12, 20) << ".01.2025";
     QTest::newRow("zero is written as stored")
-        << std::optional<int>(0) << QDate(2023, 3, 1) << "0.4.2023";
+        << std::optional<int>(0) << QDate(2023, 3, 1) << "00.04.2023";
 }
 
 void TestStatementCalendar::reportNextOccurrenceText()

@@ -98,7 +98,7 @@ void TestReportModule::variablesOnlyWhileTheFilterIsActive_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QVariant>("expected");
     // On 20 December 2024, the selected card has cut-off day 15 and due day 25.
-    QTest::newRow("cut-off already passed this month") << "hesap_kesim" << QVariant("15.1.2025");
+    QTest::newRow("cut-off already passed this month") << "hesap_kesim" << QVariant("15.01.2025");
     QTest::newRow("due day still ahead") << "SON_ODEME" << QVariant("25.12.2024");
     QTest::newRow("start of the filter") << "Baslangic_Tarihi" << QVariant(QDate(2024, 12, 1));
     QTest::newRow("end of the filter") << "bitis_tarihi" << QVariant(QDate(2024, 12, 31));
