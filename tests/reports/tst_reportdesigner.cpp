@@ -320,15 +320,25 @@ void TestReportDesigner::designWindow()
     QTest::mouseClick(design, Qt::LeftButton);
     QCOMPARE(opened.last(), QDir(dir.path()).absolutePath() + "/Odeme.fr3");
 
-    // Into a sub-folder: the file list and the label follow, the chosen file starts over.
+    // Into a sub-folder: the file list and the label follow; the clicked template stays
+    // chosen, loaded from the folder shown, and is marked again back in its own folder.
     auto *folders = window.findChild<QListWidget *>("klasorler");
     const auto found = folders->findItems("Eski", Qt::MatchExactly);
     QCOMPARE(found.size(), 1);
     emit folders->itemActivated(found.first());
     QCOMPARE(files->count(), 1);
     QCOMPARE(files->item(0)->text(), QString("Kart_Uyari.fr3"));
-    QCOMPARE(window.chosenFile(), QString("*.fr3"));
     QVERIFY(window.findChild<QLabel *>("klasorEtiketi")->text().endsWith("Eski"));
+    QCOMPARE(window.chosenFile(), QString("Odeme.fr3"));
+    QVERIFY(!files->currentItem());
+    QTest::mouseClick(design, Qt::LeftButton);
+    QCOMPARE(opened.last(), QDir(dir.path()).absolutePath() + "/Eski/Odeme.fr3");
+    emit folders->itemActivated(folders->findItems("..", Qt::MatchExactly).constFirst());
+    QCOMPARE(window.chosenFile(), QString("Odeme.fr3"));
+    QVERIFY(files->currentItem());
+    QCOMPARE(files->currentItem()->text(), QString("Odeme.fr3"));
+    QTest::mouseClick(design, Qt::LeftButton);
+    QCOMPARE(opened.last(), QDir(dir.path()).absolutePath() + "/Odeme.fr3");
 }
 
 QTEST_MAIN(TestReportDesigner)

@@ -126,7 +126,10 @@ void TFRMTANIMLIRAPOR::setFolder(const QString &folder)
     for (const QFileInfo &info : current.entryInfoList({QStringLiteral("*.fr3")}, QDir::Files,
                                                        QDir::Name | QDir::IgnoreCase))
         m_files->addItem(new QListWidgetItem(icons.icon(info), info.fileName()));
-    m_chosen = QStringLiteral("*.fr3");
+    // The chosen name stays when the folder changes (it is loaded from the folder shown);
+    // where this folder has a file of that name, the list shows it chosen.
+    const QList<QListWidgetItem *> chosen = m_files->findItems(m_chosen, Qt::MatchExactly);
+    m_files->setCurrentItem(chosen.isEmpty() ? nullptr : chosen.constFirst());
 }
 
 QString TFRMTANIMLIRAPOR::designPath() const

@@ -28,7 +28,7 @@ public:
 
     QString folder() const { return m_folder; }
     void setFolder(const QString &folder);
-    // The chosen file name, "*.fr3" until a file is clicked.
+    // The chosen file name, "*.fr3" until a file is clicked; kept when the folder changes.
     QString chosenFile() const { return m_chosen; }
     // The path "Çıktı Tasarla" opens: the folder shown and the chosen file name.
     QString designPath() const;
