@@ -1,5 +1,6 @@
 #include "PagePainter.h"
 
+#include "PageSearch.h"
 #include "PreparedReport.h"
 
 #include <QPainter>
@@ -40,11 +41,12 @@ void drawFrame(QPainter &painter, const QRectF &rect, const FrameSpec &frame)
         line(rect.bottomLeft(), rect.bottomRight(), QPointF(0, -gap));
 }
 
-void drawText(QPainter &painter, const PreparedItem &item, const QString &found)
+void drawText(QPainter &painter, const PreparedItem &item, const QString &found,
+              Qt::CaseSensitivity cs)
 {
     if (item.fill.isValid())
         painter.fillRect(item.rect, item.fill);
-    if (!found.isEmpty() && item.text.contains(found, Qt::CaseInsensitive))
+    if (PageSearch::textMatches(item.text, found, cs))
         painter.fillRect(item.rect, QColor(255, 230, 0, 160));
     if (!item.text.isEmpty()) {
         painter.save();
@@ -81,7 +83,8 @@ void drawPicture(QPainter &painter, const PreparedItem &item)
 
 } // namespace
 
-void paint(QPainter &painter, const PreparedPage &page, const QString &found)
+void paint(QPainter &painter, const PreparedPage &page, const QString &found,
+           Qt::CaseSensitivity cs)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -90,7 +93,7 @@ void paint(QPainter &painter, const PreparedPage &page, const QString &found)
     for (const PreparedItem &item : page.items) {
         switch (item.kind) {
         case PreparedItem::Text:
-            drawText(painter, item, found);
+            drawText(painter, item, found, cs);
             break;
         case PreparedItem::Line:
             if (item.points.size() >= 2) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <Qt>
 
 class QPainter;
 
@@ -12,8 +13,10 @@ struct PreparedPage;
 // The painter's coordinates must be 96-dpi pixels of the page (the caller scales).
 namespace PagePainter {
 
-// `found` marks texts that contain it (the preview's search), case-insensitively.
-void paint(QPainter &painter, const PreparedPage &page, const QString &found = {});
+// `found` marks the texts that hold it as the preview's search matches them
+// (PageSearch::textMatches).
+void paint(QPainter &painter, const PreparedPage &page, const QString &found = {},
+           Qt::CaseSensitivity cs = Qt::CaseInsensitive);
 
 } // namespace PagePainter
 } // namespace Reports

@@ -1,14 +1,23 @@
 #include "PageSearch.h"
 
 #include "PreparedReport.h"
+#include "data/TurkishText.h"
 
 namespace Reports::PageSearch {
+
+bool textMatches(const QString &text, const QString &needle, Qt::CaseSensitivity cs)
+{
+    if (needle.isEmpty())
+        return false;
+    if (cs == Qt::CaseSensitive)
+        return text.contains(needle, Qt::CaseSensitive);
+    return TurkishText::contains(text, TurkishText::folded(needle));
+}
 
 bool matches(const PreparedPage &page, int item, const QString &text, Qt::CaseSensitivity cs)
 {
     const PreparedItem &candidate = page.items[size_t(item)];
-    return candidate.kind == PreparedItem::Text && !text.isEmpty() &&
-           candidate.text.contains(text, cs);
+    return candidate.kind == PreparedItem::Text && textMatches(candidate.text, text, cs);
 }
 
 SearchHit find(const PageSource &pages, const QString &text, Qt::CaseSensitivity cs, SearchHit from,

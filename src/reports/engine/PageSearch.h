@@ -20,6 +20,11 @@ struct SearchHit
 // Finds `text` in the texts of prepared pages, item by item, the preview's "Bul".
 namespace PageSearch {
 
+// Whether `text` holds `needle`. Without regard to case it matches as the grid filter does,
+// knowing the Turkish letters: "istanbul" finds "İSTANBUL", "şifa" finds "ŞİFA" and "ısı"
+// finds "ISI" (TurkishText); with regard to case, exactly.
+bool textMatches(const QString &text, const QString &needle, Qt::CaseSensitivity cs);
+
 // Whether a text item of the page holds `text`.
 bool matches(const PreparedPage &page, int item, const QString &text, Qt::CaseSensitivity cs);
 

@@ -69,16 +69,10 @@ void PreviewPageView::paintEvent(QPaintEvent *)
     painter.fillRect(area, Qt::white);
     painter.translate(area.topLeft());
     painter.scale(m_zoom, m_zoom);
-    // Case-insensitive marks come from the painter; a case-sensitive search marks its own.
-    PagePainter::paint(painter, *m_page, m_case == Qt::CaseInsensitive ? m_found : QString());
+    PagePainter::paint(painter, *m_page, m_found, m_case);
     if (m_found.isEmpty())
         return;
     const auto &items = m_page->items;
-    if (m_case == Qt::CaseSensitive) {
-        for (const PreparedItem &item : items)
-            if (item.kind == PreparedItem::Text && item.text.contains(m_found, m_case))
-                painter.fillRect(item.rect, QColor(255, 230, 0, 110));
-    }
     if (m_currentItem >= 0 && size_t(m_currentItem) < items.size()) {
         QPen pen(QColor(0xE0, 0x60, 0x00));
         pen.setWidthF(2 / m_zoom);
