@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QScrollArea>
 #include <QSortFilterProxyModel>
 #include <QTest>
 #include <QToolBar>
@@ -30,6 +31,10 @@ private slots:
     void navigatesZoomsAndFinds();
     void findsNextAndPrevious_data();
     void findsNextAndPrevious();
+    void findsTurkishLetters_data();
+    void findsTurkishLetters();
+    void opensAtFullSizeOrThePageWidth_data();
+    void opensAtFullSizeOrThePageWidth();
     void outline_data();
     void outline();
     void pageSetupPreparesAgain_data();
@@ -110,8 +115,9 @@ void TestPreview::navigatesZoomsAndFinds()
     QCOMPARE(preview.currentPage(), 0);
     QCOMPARE(preview.findChildren<QLabel *>().first()->text(), QString("Sayfa 1 / %1").arg(count));
 
+    const double opening = preview.zoom();
     action(preview, "Yakınlaştır")->trigger();
-    QCOMPARE(preview.zoom(), 1.25);
+    QCOMPARE(preview.zoom(), opening * 1.25);
     preview.fitPage();
     const double fullPage = preview.zoom();
     preview.fitWidth();
@@ -169,6 +175,86 @@ void TestPreview::findsNextAndPrevious()
             QCOMPARE(preview.currentPage(), match.page);
     }
     QCOMPARE(reached, found);
+}
+
+void TestPreview::findsTurkishLetters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<QString>("found"); // empty: no match
+    QTest::newRow("şifa finds ŞİFA") << "şifa" << false << "ŞİFA ECZANESİ";
+    QTest::newRow("istanbul finds İSTANBUL") << "istanbul" << false << "İSTANBUL ŞUBESİ";
+    QTest::newRow("ışık finds IŞIK") << "ışık" << false << "IŞIK MARKET";
+    QTest::newRow("dotted i does not find dotless I") << "isik" << false << "";
+    QTest::newRow("plain letters find Turkish ones") << "subesi" << false << "İSTANBUL ŞUBESİ";
+    QTest::newRow("case-sensitive stays exact") << "şifa" << true << "";
+}
+
+void TestPreview::findsTurkishLetters()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, caseSensitive);
+    QFETCH(QString, found);
+    const auto model =
+        makeModel({"TARIH", "ACIKLAMA", "TUTAR"}, {{QDate(2024, 1, 1), "IŞIK MARKET", 1.0},
+                                                   {QDate(2024, 1, 2), "ŞİFA ECZANESİ", 2.0},
+                                                   {QDate(2024, 1, 3), "İSTANBUL ŞUBESİ", 3.0}});
+    Report report;
+    report.load(fixturePath("liste.fr3"));
+    report.setDataSet("Fr_Rapor", model.get());
+    ReportPreview preview(&report, report.prepare());
+    QVERIFY(!preview.find(QString()));
+    preview.findChild<QCheckBox *>()->setChecked(caseSensitive);
+    QCOMPARE(preview.find(text), !found.isEmpty());
+    const SearchHit match = preview.currentMatch();
+    QCOMPARE(match.isValid() ? preview.pages().page(match.page).items[size_t(match.item)].text
+                             : QString(),
+             found);
+}
+
+void TestPreview::opensAtFullSizeOrThePageWidth_data()
+{
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<bool>("fitted"); // false: 100 %
+    QTest::newRow("landscape page in a 1000 px window: its whole width")
+        << true << QSize(1000, 700) << true;
+    QTest::newRow("landscape page in a 1240 px window: 100 %") << true << QSize(1240, 740) << false;
+    QTest::newRow("portrait page in a 1240 px window: 100 %") << false << QSize(1240, 740) << false;
+    QTest::newRow("portrait page in a narrow window: its whole width")
+        << false << QSize(700, 600) << true;
+}
+
+void TestPreview::opensAtFullSizeOrThePageWidth()
+{
+    QFETCH(bool, landscape);
+    QFETCH(QSize, window);
+    QFETCH(bool, fitted);
+    auto model = listModel(10);
+    Report report;
+    report.load(fixturePath("liste.fr3"));
+    if (landscape)
+        applyPageSetup(report.reportTemplate(), PageSetup{.width = 297, .height = 210});
+    report.setDataSet("Fr_Rapor", model.get());
+    ReportPreview preview(&report, report.prepare());
+    preview.resize(window);
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    auto *scroll = preview.findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    const double pageWidth = preview.pages().page(0).sizePixels().width();
+    if (fitted) {
+        QVERIFY(preview.zoom() < 1);
+        QVERIFY(pageWidth * preview.zoom() <= scroll->viewport()->width());
+        QVERIFY(pageWidth * preview.zoom() >= scroll->viewport()->width() - 40);
+    } else {
+        QCOMPARE(preview.zoom(), 1.0);
+    }
+    // The user's zoom is not undone later.
+    preview.setZoom(2);
+    preview.hide();
+    preview.show();
+    QCOMPARE(preview.zoom(), 2.0);
 }
 
 void TestPreview::outline_data()

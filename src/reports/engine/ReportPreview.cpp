@@ -10,10 +10,12 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -62,13 +64,27 @@ QAction *ReportPreview::Private::addAction(QWidget *owner, const QString &text,
 void ReportPreview::Private::build()
 {
     q->setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    q->resize(1100, 780);
+    // As large as the screen allows, up to a comfortable size.
+    QSize size(1400, 1000);
+    if (const QScreen *screen = (q->parentWidget() ? q->parentWidget()->screen() : q->screen()))
+        size = size.boundedTo(screen->availableSize() - QSize(40, 60));
+    q->resize(size.expandedTo(QSize(800, 500)));
     auto *layout = new QVBoxLayout(q);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // "Kapat" has a bar of its own at the right end, so a narrow window never hides it behind
+    // the tool bar's overflow.
+    auto *bars = new QHBoxLayout;
+    bars->setContentsMargins(0, 0, 0, 0);
+    bars->setSpacing(0);
     toolbar = new QToolBar(q);
     toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    layout->addWidget(toolbar);
+    bars->addWidget(toolbar, 1);
+    auto *closeBar = new QToolBar(q);
+    closeBar->setObjectName(QStringLiteral("kapatCubugu"));
+    closeBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bars->addWidget(closeBar);
+    layout->addLayout(bars);
 
     const auto add = [&](const QString &text, const QKeySequence &shortcut, const QString &tip,
                          const std::function<void()> &slot) {
@@ -172,9 +188,8 @@ void ReportPreview::Private::build()
     toolbar->addWidget(toolsButton);
     editAction = add(QStringLiteral("Düzenle"), Qt::CTRL | Qt::Key_D,
                      QStringLiteral("Raporun şablonunu tasarımcıda açar"), [this] { edit(); });
-    toolbar->addSeparator();
-    add(QStringLiteral("Kapat"), Qt::CTRL | Qt::Key_W, QStringLiteral("Önizlemeyi kapatır"),
-        [this] { q->accept(); });
+    addAction(closeBar, QStringLiteral("Kapat"), Qt::CTRL | Qt::Key_W,
+              QStringLiteral("Önizlemeyi kapatır"), [this] { q->accept(); });
 
     // Pages, with the outline beside them.
     splitter = new QSplitter(Qt::Horizontal, q);
@@ -315,6 +330,7 @@ void ReportPreview::Private::showPage(bool keepScroll)
     const int scrollValue = scroll->verticalScrollBar()->value();
     view->setZoom(zoom);
     view->setPage(shown);
+    fitOpeningZoom();
     view->setSearch(!findBar->isHidden() ? findText : QString(), findCase,
                     match.page == page ? match.item : -1);
     if (keepScroll)
@@ -371,7 +387,8 @@ void ReportPreview::Private::updateStatus()
     quickExportAction->setToolTip(withShortcut(
         QStringLiteral("Son kullanılan biçimle dışa aktarır: %1").arg(exportFilter(quickFormat)),
         quickExportAction->shortcut()));
-    quickExportAction->setEnabled(hasPages);
+    quickExportAction->setVisible(quickExportOffered);
+    quickExportAction->setEnabled(quickExportOffered && hasPages);
     pageSetupAction->setEnabled(report && !report->isEmpty());
 }
 
@@ -381,6 +398,15 @@ void ReportPreview::Private::updateEditAction()
         q->isSignalConnected(QMetaMethod::fromSignal(&ReportPreview::editRequested));
     editAction->setVisible(connected);
     editAction->setEnabled(connected && !q->templatePath().isEmpty());
+}
+
+void ReportPreview::Private::fitOpeningZoom()
+{
+    if (zoomChosen || !shown || !q->isVisible())
+        return;
+    zoomChosen = true;
+    const double available = scroll->viewport()->width() - 24.0;
+    q->setZoom(std::min(1.0, available / shown->sizePixels().width()));
 }
 
 void ReportPreview::Private::scrollTo(double top)
@@ -426,11 +452,13 @@ ReportPreview::~ReportPreview()
     d->stepTimer.stop();
 }
 
-void ReportPreview::run(Report &report, QWidget *parent, const Designer &designer)
+void ReportPreview::run(Report &report, QWidget *parent, const Designer &designer,
+                        QuickExport quickExport)
 {
     std::exception_ptr failure;
     {
         ReportPreview preview(report, parent);
+        preview.setQuickExport(quickExport);
         if (designer)
             connect(&preview, &ReportPreview::editRequested, &preview,
                     [&preview, &designer](const QString &path) { designer(path, &preview); });
@@ -500,8 +528,15 @@ double ReportPreview::zoom() const
     return d->zoom;
 }
 
+void ReportPreview::setQuickExport(QuickExport quickExport)
+{
+    d->quickExportOffered = quickExport == QuickExport::Offered;
+    d->updateStatus();
+}
+
 void ReportPreview::setZoom(double zoom)
 {
+    d->zoomChosen = true;
     d->zoom = std::clamp(zoom, 0.1, 8.0);
     d->view->setZoom(d->zoom);
 }
@@ -603,6 +638,12 @@ void ReportPreview::reloadTemplate()
             d->report->load(path);
         }))
         d->prepareAgain();
+}
+
+void ReportPreview::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    d->fitOpeningZoom();
 }
 
 void ReportPreview::connectNotify(const QMetaMethod &signal)

@@ -36,9 +36,17 @@ public:
 
     // Opens the designer on a template file over the preview; true when it was saved.
     using Designer = std::function<bool(const QString &templatePath, QWidget *parent)>;
+    // Whether the preview offers "Hızlı Dışa Aktar" (the statement table's print does not).
+    enum class QuickExport
+    {
+        Offered,
+        NotOffered
+    };
     // Shows the report while it is prepared, modally; returns when the preview closes. Errors
     // of the preparation are thrown (ReportError). With a designer, "Düzenle" opens it.
-    static void run(Report &report, QWidget *parent = nullptr, const Designer &designer = {});
+    static void run(Report &report, QWidget *parent = nullptr, const Designer &designer = {},
+                    QuickExport quickExport = QuickExport::Offered);
+    void setQuickExport(QuickExport quickExport);
 
     // The pages shown (so far, while preparing).
     const PageSource &pages() const;
@@ -52,6 +60,8 @@ public:
     int pageCount() const;
     void goToPage(int page);
     double zoom() const; // 1 = 100 %
+    // The window opens at 100 %, or smaller where the page would be wider than the window, so
+    // that a landscape page shows its whole width.
     void setZoom(double zoom);
     void fitWidth();
     void fitPage();
@@ -79,6 +89,7 @@ signals:
     void editRequested(const QString &templatePath);
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void connectNotify(const QMetaMethod &signal) override;
     void disconnectNotify(const QMetaMethod &signal) override;
 

@@ -42,6 +42,7 @@ public:
 
     int page = 0;
     double zoom = 1;
+    bool zoomChosen = false; // by the user, or fitted to the window when it first showed
     std::shared_ptr<const PreparedPage> shown;
     int shownIndex = -1;
 
@@ -67,6 +68,7 @@ public:
     QAction *pageSetupAction = nullptr;
     QAction *editAction = nullptr;
     QAction *quickExportAction = nullptr;
+    bool quickExportOffered = true;
     QAction *fullScreenAction = nullptr;
     bool outlineShownOnce = false;
 
@@ -86,6 +88,8 @@ public:
     void updateOutline();
     void updateStatus();
     void updateEditAction();
+    // The opening zoom, once the window and its first page are there.
+    void fitOpeningZoom();
     void scrollTo(double top);
 
     // Actions
