@@ -172,7 +172,8 @@ ReportJob ReportMenu::instalments(TFrm_DataModule &dm, const QVariant &card, con
 {
     return instalmentRows(dm, QStringLiteral("Taksit_Genel_Rapor.fr3"),
                           QStringLiteral("select * from kredi_kart_harcama"),
-                          QStringLiteral("ORDER BY ACIKLAMA "), card, from);
+                          // A purchase's instalments follow one another by due date.
+                          QStringLiteral("ORDER BY ACIKLAMA, TAKSIT_ID, VALOR, ID "), card, from);
 }
 
 ReportJob ReportMenu::monthlyInstalments(TFrm_DataModule &dm, const QVariant &card,
@@ -182,7 +183,8 @@ ReportJob ReportMenu::monthlyInstalments(TFrm_DataModule &dm, const QVariant &ca
         dm, QStringLiteral("Taksit_Aylik_Rapor.fr3"),
         QStringLiteral("select extract(month from valor)as ay,id,aciklama,KALAN_BORC_TAKSIT,"
                        "harcama,valor from kredi_kart_harcama"),
-        QStringLiteral("order by ay "), card, QDate(today.year(), today.month(), 1));
+        // By date: the month number alone would put next January before this December.
+        QStringLiteral("order by valor, id "), card, QDate(today.year(), today.month(), 1));
 }
 
 void ReportMenu::close(const ReportJob &job)

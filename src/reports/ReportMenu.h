@@ -53,10 +53,10 @@ public:
     static ReportJob filtered(FilterKind kind, TFrm_DataModule &dm, const QVariant &card,
                               const QVariant &from, const QVariant &to);
     // "Taksit Genel Rapor": the card's instalment rows valued on or after `from`, the start
-    // of the spending list's period.
+    // of the spending list's period, by description, plan and due date.
     static ReportJob instalments(TFrm_DataModule &dm, const QVariant &card, const QVariant &from);
     // "Aylık Ödenecek Taksit Listesi": the card's instalment rows from the first day of
-    // `today`'s month, ordered by the month number alone.
+    // `today`'s month, with their month number (AY), by due date.
     static ReportJob monthlyInstalments(TFrm_DataModule &dm, const QVariant &card,
                                         const QDate &today);
 

@@ -161,10 +161,11 @@ QList<Expectation> expectations()
          {}},
         {"taksit-genel",
          "Taksit Genel Rapor",
-         "instalments from the period's start, by description",
+         "instalments from the period's start, by description, a purchase's by date",
          {"TAKSİT KASIM", "TAKSİT NİSAN", "TAKSİT OCAK"},
          {"MARKET", "TAKSİT ESKİ"},
-         {"TAKSİT KASIM", "TAKSİT NİSAN", "TAKSİT OCAK"}},
+         {"TAKSİT KASIM", "TAKSİT NİSAN", "TAKSİT OCAK", "TV 1.taksit", "TV 2.taksit",
+          "TV 3.taksit", "TV 4.taksit"}},
         {"genel-hareket",
          "Genel Hareket Raporu",
          "supplementary cards under their main card, no passive main card",
@@ -264,7 +265,12 @@ void TestReportMenu::insertFixture(fb::Connection &connection)
         {1, 1, thisMonth, thisMonth, 10.0, "AYLIK BU AY", 8, "1/2"},
         {1, 1, thisMonth.addMonths(2), thisMonth.addMonths(2), 20.0, "AYLIK İKİ AY SONRA", 8,
          "2/2"},
-        {1, 1, thisMonth.addMonths(-1), thisMonth.addMonths(-1), 30.0, "AYLIK GEÇEN AY", 9, "1/1"}};
+        {1, 1, thisMonth.addMonths(-1), thisMonth.addMonths(-1), 30.0, "AYLIK GEÇEN AY", 9, "1/1"},
+        // One purchase's instalments stored out of their order.
+        {1, 1, QDate(2023, 6, 15), QDate(2023, 6, 15), 40.0, "TAKSİTLİ TV", 10, "TV 3.taksit"},
+        {1, 1, QDate(2023, 4, 15), QDate(2023, 4, 15), 40.0, "TAKSİTLİ TV", 10, "TV 1.taksit"},
+        {1, 1, QDate(2023, 7, 15), QDate(2023, 7, 15), 40.0, "TAKSİTLİ TV", 10, "TV 4.taksit"},
+        {1, 1, QDate(2023, 5, 15), QDate(2023, 5, 15), 40.0, "TAKSİTLİ TV", 10, "TV 2.taksit"}};
     for (const QVariantList &spending : spendings)
         connection.execute(
             "INSERT INTO KREDI_KART_HARCAMA (ID, KART_ID, ASIL_KART_ID, TARIH, VALOR, "
@@ -325,12 +331,10 @@ void TestReportMenu::cliWritesEachReport_data()
             << options << report.expected << report.absent << report.ordered;
     }
 
-    // The monthly list counts from today's month.
+    // The monthly list counts from today's month; by date also across a new year.
     const QDate thisMonth = firstOfMonth(QDate::currentDate());
-    const QStringList byMonth = thisMonth.addMonths(2).month() < thisMonth.month()
-                                    ? QStringList{"AYLIK İKİ AY SONRA", "AYLIK BU AY"}
-                                    : QStringList{"AYLIK BU AY", "AYLIK İKİ AY SONRA"};
-    QTest::newRow("taksit-aylik: from this month on, by month number")
+    const QStringList byMonth{"AYLIK BU AY", "AYLIK İKİ AY SONRA"};
+    QTest::newRow("taksit-aylik: from this month on, by date")
         << QStringList{"--rapor", "taksit-aylik", "--kart", "1"} << byMonth
         << QStringList{"AYLIK GEÇEN AY", "TAKSİT NİSAN", "TAKSİT ESKİ"} << byMonth;
     // Without dates, the period a card change gives the lists: cut-off day 15.
@@ -493,11 +497,13 @@ void TestReportMenu::menuRunsEachReport_data()
         QTest::newRow(qPrintable(report.item + ": " + report.row))
             << report.item << report.expected << report.absent << report.ordered;
     // On 20.03.2023 the monthly list starts on 01.03.2023.
-    QTest::newRow("Aylık Ödenecek Taksit Listesi: January of next year first")
+    QTest::newRow("Aylık Ödenecek Taksit Listesi: by date, each month with its year")
         << "Aylık Ödenecek Taksit Listesi"
         << QStringList{"TAKSİT OCAK", "TAKSİT NİSAN", "TAKSİT KASIM"}
         << QStringList{"MARKET", "TAKSİT ESKİ"}
-        << QStringList{"TAKSİT OCAK", "TAKSİT NİSAN", "TAKSİT KASIM"};
+        << QStringList{"Nisan 2023",   "TAKSİT NİSAN", "TV 1.taksit", "Mayıs 2023",
+                       "TV 2.taksit",  "TV 3.taksit",  "TV 4.taksit", "Kasım 2023",
+                       "TAKSİT KASIM", "Ocak 2024",    "TAKSİT OCAK"};
 }
 
 void TestReportMenu::menuRunsEachReport()
