@@ -783,7 +783,9 @@ void TFRMANAFORM::kartUyariYazdir(BandedGrid &grid)
         Reports::Report &report;
         ~Forget() { report.setCrossTableFiller({}); }
     } forget{*m_report};
-    Reports::ReportPreview::run(*m_report, this, m_context.reports().designer());
+    // The statement table's preview offers every tool but quick export.
+    Reports::ReportPreview::run(*m_report, this, m_context.reports().designer(),
+                                Reports::ReportPreview::QuickExport::NotOffered);
 }
 
 void TFRMANAFORM::kullaniciTanimlari()

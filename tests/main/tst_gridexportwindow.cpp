@@ -5,6 +5,7 @@
 #include "data/fb/Runtime.h"
 #include "main/TFRMANAFORM.h"
 #include "main/tabs/MainWindowTab.h"
+#include "main/tabs/StatementTableTab.h"
 #include "reports/XlsReader.h"
 #include "reports/engine/ReportPreview.h"
 #include "support/TestContext.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
@@ -46,6 +48,8 @@ private slots:
     void exportWritesTheChosenFileAndOffersItAgain();
     void exportFailureIsShownAndLeavesNoFile();
     void statementPrintShowsTheGridWithoutTheDayCounts();
+    void statementTablePrintsEachValueInItsColumnOnOnePage_data();
+    void statementTablePrintsEachValueInItsColumnOnOnePage();
 
 private:
     void logIn(const QString &name);
@@ -303,11 +307,80 @@ void TestGridExportWindow::statementPrintShowsTheGridWithoutTheDayCounts()
     });
     m_window->kartUyariYazdir(*m_grid);
     QVERIFY(messages.texts().isEmpty());
-    // Only the filtered card, its stored values as plain text; the day counts never print.
-    for (const QString expected : {"Kredi Kartı Açıklama", "Hesap Kesim", "GÜMÜŞ KART", "1500,5"})
+    // Only the filtered card, in the template's formats; the day texts never print.
+    for (const QString expected :
+         {"Kredi Kartı Açıklama", "Hesap\nKesim", "GÜMÜŞ KART", "1.500,50"})
         QVERIFY2(texts.contains(expected), qPrintable(expected));
     for (const QString absent : {"ALTIN KART", "Hesap Kesim Kalan Gün", "Son Ödeme Kalan Gün"})
         QVERIFY2(!texts.contains(absent), qPrintable(absent));
+}
+
+void TestGridExportWindow::statementTablePrintsEachValueInItsColumnOnOnePage_data()
+{
+    QTest::addColumn<bool>("mainCardsOnly");
+    QTest::newRow("Asıl ve Ek Kart: dates and day counts apart") << false;
+    QTest::newRow("Sadece Asıl Kart: dates without day counts") << true;
+}
+
+// The statement tab's own "Yazdır" on 20.03.2023: ALTIN KART (cut-off day 5, due day 15) has
+// its cut-off on 05.04.2023 in 16 days and its due date on 15.04.2023 in 26 days; GÜMÜŞ KART
+// (25, 5) 25.03.2023 in 5 days and 05.04.2023 in 16 days; rows by cut-off date. Every column
+// on one landscape page, amounts as 1.234,56, and no quick export in that preview.
+void TestGridExportWindow::statementTablePrintsEachValueInItsColumnOnOnePage()
+{
+    QFETCH(bool, mainCardsOnly);
+    logIn("YETKILI");
+    MessageRecorder messages;
+    m_window->Pc_Ana->setCurrentIndex(TFRMANAFORM::HesapKesimSonOdeme);
+    auto *tab =
+        qobject_cast<StatementTableTab *>(m_window->mainTab(TFRMANAFORM::HesapKesimSonOdeme));
+    QVERIFY(tab);
+    if (mainCardsOnly)
+        tab->Btn_Sadece_Asil->click();
+    std::vector<Reports::PreparedPage> pages;
+    bool quickExportShown = true;
+    const auto watcher = onNextModal([&](QWidget *modal) {
+        const auto close = qScopeGuard([modal] { modal->close(); });
+        auto *preview = qobject_cast<Reports::ReportPreview *>(modal);
+        QVERIFY(preview);
+        pages = preview->prepared().pages;
+        quickExportShown = false;
+        for (QAction *action : preview->findChildren<QAction *>())
+            if (action->text() == "Hızlı Dışa Aktar" && action->isVisible())
+                quickExportShown = true;
+    });
+    tab->Btn_Yazdir->click();
+    QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join('\n')));
+    QVERIFY(!quickExportShown);
+    QCOMPARE(pages.size(), size_t(1));
+    // The cells under the n-th header of a title, top to bottom.
+    const auto column = [&](const QString &title, int occurrence = 1) {
+        const Reports::PreparedItem *header = nullptr;
+        for (const Reports::PreparedItem &item : pages.front().items)
+            if (item.text == title && --occurrence == 0) {
+                header = &item;
+                break;
+            }
+        QStringList texts;
+        if (!header)
+            return QStringList{"no column " + title};
+        for (const Reports::PreparedItem &item : pages.front().items)
+            if (item.kind == Reports::PreparedItem::Text && &item != header &&
+                qAbs(item.rect.left() - header->rect.left()) < 0.01 &&
+                item.rect.top() > header->rect.top() && item.frame.edges != 0)
+                texts << item.text;
+        return texts;
+    };
+    QCOMPARE(column("Kredi Kartı Açıklama"), QStringList({"GÜMÜŞ KART", "ALTIN KART"}));
+    QCOMPARE(column("Hesap\nKesim"), QStringList({"25.03.2023", "05.04.2023"}));
+    QCOMPARE(column("Son\nÖdeme"), QStringList({"05.04.2023", "15.04.2023"}));
+    QCOMPARE(column("Kalan\nGün", 1),
+             mainCardsOnly ? QStringList({"", ""}) : QStringList({"5", "16"}));
+    QCOMPARE(column("Kalan\nGün", 2),
+             mainCardsOnly ? QStringList({"", ""}) : QStringList({"16", "26"}));
+    QCOMPARE(column("Kart\nLimiti"), QStringList({"1.500,50", "25.000,00"}));
+    QCOMPARE(column("Kart\nEkstre"), QStringList({"0,00", "0,00"}));
+    QCOMPARE(column("Açık\nLimit"), QStringList({"1.500,50", "25.000,00"}));
 }
 
 QTEST_MAIN(TestGridExportWindow)

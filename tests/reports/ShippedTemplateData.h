@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -159,6 +160,42 @@ inline void feedStatement(Report &report, std::vector<std::unique_ptr<QStandardI
     report.setDataSet("Fr_Rapor_Ozet", models.back().get());
 }
 
+// The statement table as the main window sends it to the cross table: row position, column
+// caption in the grid's declaration order without the two day-text columns, the stored value
+// as plain text. Two columns are captioned "Hesap Kesim" (the date, then the day count) and two
+// "Son Ödeme". The second card is listed as in "Sadece Asıl Kart", without day counts.
+inline std::function<void(const QString &, CrossTable &)> statementTableFiller()
+{
+    return [](const QString &, CrossTable &table) {
+        table.clear();
+        const QStringList captions{"Kredi Kartı Açıklama",
+                                   "Kart No",
+                                   "Önceki Hesap Kesim",
+                                   "Hesap Kesim",
+                                   "Son Ödeme",
+                                   "Kart Sahibi",
+                                   "Kart Limiti",
+                                   "Önceki Bakiye",
+                                   "Harcama",
+                                   "Ödeme",
+                                   "Hesap Kesim",
+                                   "Son Ödeme",
+                                   "Taksit",
+                                   "Genel Bakiye",
+                                   "Kart Ekstre",
+                                   "Açık Limit"};
+        const QList<QStringList> rows{
+            {"Altın Kart", "4543 1234 5678 9012", "15.02.2023", "15.03.2023", "25.03.2023",
+             "Ayşe Yılmaz", "25000", "500", "1234,5", "1000", "10", "20", "300", "2734,5", "734,5",
+             "22265,5"},
+            {"Gümüş Kart", "5421 0000 1111 2222", "05.02.2023", "05.03.2023", "15.03.2023",
+             "Ali Kaya", "10000", "-50", "300", "0", "", "", "0", "250", "250", "9750"}};
+        for (int r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < captions.size(); ++c)
+                table.addValue(r, captions[c], rows[r][c]);
+    };
+}
+
 // The data sets and variables each report gives its template.
 inline void feed(const QString &file, Report &report,
                  std::vector<std::unique_ptr<QStandardItemModel>> &models)
@@ -174,8 +211,8 @@ inline void feed(const QString &file, Report &report,
             return std::nullopt;
         const QVariantMap values{{"BASLANGIC_TARIHI", "01.03.2023"},
                                  {"BITIS_TARIHI", "31.03.2023"},
-                                 {"HESAP_KESIM", "15.3.2023"},
-                                 {"SON_ODEME", "25.3.2023"}};
+                                 {"HESAP_KESIM", "15.03.2023"},
+                                 {"SON_ODEME", "25.03.2023"}};
         const auto found = values.constFind(name.toUpper());
         return found == values.constEnd() ? std::nullopt : std::optional<QVariant>(*found);
     });
@@ -245,31 +282,7 @@ inline void feed(const QString &file, Report &report,
                                            {"Gümüş Kart", 10000.0, "Ali Kaya",
                                             "5421 0000 1111 2222", 9, 300.0, 0.0, -50.0}}));
     } else if (file == "Kart_Uyari.fr3") {
-        // As the main window sends its statement table: row position, column caption, the
-        // stored value as plain text; the two columns captioned "Hesap Kesim" share a key.
-        report.setCrossTableFiller([](const QString &, CrossTable &table) {
-            table.clear();
-            const QList<QStringList> rows{
-                {"Altın Kart", "4543 1234 5678 9012", "15.02.2023", "15.03.2023", "25.03.2023",
-                 "Ayşe Yılmaz", "25000", "500", "1234,5", "1000", "10", "734,5"},
-                {"Gümüş Kart", "5421 0000 1111 2222", "05.02.2023", "05.03.2023", "15.03.2023",
-                 "Ali Kaya", "10000", "-50", "300", "0", "0", "250"}};
-            const QStringList captions{"Kredi Kartı Açıklama",
-                                       "Kart No",
-                                       "Önceki Hesap Kesim",
-                                       "Hesap Kesim",
-                                       "Son Ödeme",
-                                       "Kart Sahibi",
-                                       "Kart Limiti",
-                                       "Önceki Bakiye",
-                                       "Harcama",
-                                       "Ödeme",
-                                       "Hesap Kesim",
-                                       "Kart Ekstre"};
-            for (int r = 0; r < rows.size(); ++r)
-                for (int c = 0; c < captions.size(); ++c)
-                    table.addValue(r, captions[c], rows[r][c]);
-        });
+        report.setCrossTableFiller(statementTableFiller());
     }
 }
 

@@ -5,7 +5,6 @@
 #include "data/TFrm_DataModule.h"
 #include "data/fb/Runtime.h"
 #include "reports/GridExport.h"
-#include "reports/TFrm_DataModule_Rapor.h"
 #include "reports/engine/Report.h"
 #include "support/TestDatabases.h"
 #include "support/TestFolder.h"
@@ -45,7 +44,7 @@ private slots:
     void unwritableFileIsATurkishError();
     void crossTableGetsTheStoredValues();
     void crossTableFollowsTheView();
-    void statementTemplatePrintsTheCrossTable();
+    void crossTablePrintsThroughATemplate();
 
 private:
     void addSpending(int id, const QDate &date, const QVariant &time, const QString &text,
@@ -456,12 +455,16 @@ void TestGridExport::crossTableFollowsTheView()
     QVERIFY(empty.columnKeys().isEmpty());
 }
 
-void TestGridExport::statementTemplatePrintsTheCrossTable()
+void TestGridExport::crossTablePrintsThroughATemplate()
 {
     showGrid();
+    // A cross table that lists no columns of its own prints every column the grid sends.
     Reports::Report report;
-    report.load(TFrm_DataModule_Rapor::templatePath("Kart_Uyari.fr3"));
-    QVERIFY(!report.isEmpty());
+    report.setTemplate(Reports::ReportTemplate::fromData(
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><TfrxReport><TfrxReportPage Name=\"P\" "
+        "PaperWidth=\"297\" PaperHeight=\"210\"><TfrxMasterData Name=\"B\" Top=\"0\" "
+        "Width=\"1000\" Height=\"40\" RowCount=\"1\"><TfrxCrossView Name=\"C\" Width=\"1000\" "
+        "Height=\"40\" ShowRowHeader=\"False\"/></TfrxMasterData></TfrxReportPage></TfrxReport>"));
     report.setCrossTableFiller([&](const QString &, Reports::CrossTable &table) {
         table.clear();
         GridExport::fillCrossTable(*m_grid->model(), table, {"Saat"});

@@ -29,6 +29,7 @@ private slots:
     void crossViewPaginates_data();
     void crossViewPaginates();
     void crossViewRepeatedCellKeepsLast();
+    void crossViewColumnsChosenByTheTemplate();
     void preparedReportSavesAndLoads();
 };
 
@@ -479,6 +480,62 @@ void TestPreparation::crossViewRepeatedCellKeepsLast()
     QCOMPARE(table.rowKeys(), QStringList({"0", "1"}));
     QCOMPARE(table.cell("0", "Hesap Kesim"), QString("16.01.2025"));
     QCOMPARE(table.cell("1", "Hesap Kesim"), QString());
+    // Each value stays reachable by its place among the cell's values.
+    QCOMPARE(table.cell("0", "Hesap Kesim", 1), QString("15.01.2025"));
+    QCOMPARE(table.cell("0", "Hesap Kesim", 2), QString("16.01.2025"));
+    QCOMPARE(table.cell("0", "Hesap Kesim", 3), QString());
+}
+
+void TestPreparation::crossViewColumnsChosenByTheTemplate()
+{
+    // The template lists its columns: a repeated caption's first and second value apart, a
+    // title over two lines, a money format, a fixed width that wraps, its own alignment.
+    const ReportTemplate reportTemplate = templateWith(
+        "<TfrxReportTitle Name=\"T\" Top=\"0\" Height=\"30\" Width=\"700\">"
+        "<TfrxCrossView Name=\"Cross1\" Left=\"0\" Top=\"0\" Width=\"200\" Height=\"100\" "
+        "ShowRowHeader=\"False\" Font.Name=\"Arial\" Font.Height=\"-11\">"
+        "<Column Key=\"Kart\" Width=\"60\"/>"
+        "<Column Key=\"Kesim\" Occurrence=\"1\" Title=\"Hesap&#13;&#10;Kesim\"/>"
+        "<Column Key=\"Kesim\" Occurrence=\"2\" Title=\"Gün\" HAlign=\"haCenter\"/>"
+        "<Column Key=\"Limit\" DisplayFormat.Kind=\"fkNumeric\" "
+        "DisplayFormat.FormatStr=\"#,##0.00\"/>"
+        "<Column Key=\"Yok\"/>"
+        "</TfrxCrossView></TfrxReportTitle>");
+    Report report;
+    report.setTemplate(reportTemplate);
+    report.setCrossTableFiller([](const QString &, CrossTable &table) {
+        table.clear();
+        for (const auto &[row, card, cutOff, days, limit] :
+             {std::tuple{0, "Altın Kart Şirket Giderleri", "15.03.2023", "10", "25000"},
+              std::tuple{1, "Gümüş", "05.03.2023", "", "1500,5"}}) {
+            table.addValue(row, "Kart", QString::fromUtf8(card));
+            table.addValue(row, "Kesim", cutOff);
+            table.addValue(row, "Limit", limit);
+            table.addValue(row, "Kesim", days);
+            table.addValue(row, "Sahibi", "yazılmaz");
+        }
+    });
+    const PreparedReport prepared = report.prepare();
+    QCOMPARE(prepared.pages.size(), size_t(1));
+    QStringList cells;
+    double kartWidth = 0;
+    for (const PreparedItem &item : prepared.pages[0].items) {
+        cells << item.text;
+        if (item.text.startsWith("Altın")) {
+            // Wider than its column: wrapped into lines within the fixed width.
+            kartWidth = item.rect.width();
+            QVERIFY(item.text.contains('\n'));
+            cells.last().replace('\n', ' ');
+        }
+        if (item.text == "10")
+            QCOMPARE(item.alignment & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        if (item.text == "25.000,00")
+            QCOMPARE(item.alignment & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    }
+    QCOMPARE(cells, (QStringList{"Kart", "Hesap\nKesim", "Gün", "Limit", "Yok",
+                                 "Altın Kart Şirket Giderleri", "15.03.2023", "10", "25.000,00", "",
+                                 "Gümüş", "05.03.2023", "", "1.500,50", ""}));
+    QCOMPARE(kartWidth, 60.0);
 }
 
 void TestPreparation::preparedReportSavesAndLoads()

@@ -1,6 +1,7 @@
 #include "ReportTestData.h"
 #include "ShippedTemplateData.h"
 #include "reports/engine/Export.h"
+#include "reports/engine/Layout.h"
 #include "reports/engine/Report.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,8 @@ private slots:
     void templatePrepares_data();
     void templatePrepares();
     void longListRepeatsHeadersAndSums();
+    void statementTableFitsOnePageWithEachValueInItsColumn_data();
+    void statementTableFitsOnePageWithEachValueInItsColumn();
     void matchesGolden_data();
     void matchesGolden();
 };
@@ -71,8 +74,8 @@ void TestShippedTemplates::templatePrepares_data()
                                  << QStringList{"KART HESAP EKSTRESİ",
                                                 "Dönem: 01.03.2023 – 31.03.2023",
                                                 "Altın Kart",
-                                                "15.3.2023",
-                                                "25.3.2023",
+                                                "15.03.2023",
+                                                "25.03.2023",
                                                 "DÖNEM HARCAMALARI",
                                                 "DÖNEM ÖDEMELERİ",
                                                 "1.234,50",
@@ -96,9 +99,9 @@ void TestShippedTemplates::templatePrepares_data()
     QTest::newRow("Taksit_Aylik_Rapor") << "Taksit_Aylik_Rapor.fr3"
                                         << QStringList{"AYLIK ÖDENECEK TAKSİT LİSTESİ",
                                                        "Altın Kart",
-                                                       "Mart",
-                                                       "Nisan",
-                                                       "Mart ayı toplamı (2 taksit)",
+                                                       "Mart 2023",
+                                                       "Nisan 2023",
+                                                       "Mart 2023 toplamı (2 taksit)",
                                                        "1.684,50",
                                                        "05.03.2023",
                                                        "Genel toplam (3 taksit)",
@@ -125,9 +128,9 @@ void TestShippedTemplates::templatePrepares_data()
     QTest::newRow("Kart_Uyari") << "Kart_Uyari.fr3"
                                 << QStringList{"KART HESAP KESİM – SON ÖDEME LİSTESİ",
                                                "Kredi Kartı Açıklama",
-                                               "Kart Ekstre",
+                                               "Kart\nEkstre",
                                                "Gümüş Kart",
-                                               "1234,5",
+                                               "1.234,50",
                                                "05.03.2023"};
 }
 
@@ -211,6 +214,62 @@ void TestShippedTemplates::longListRepeatsHeadersAndSums()
     QVERIFY(last.contains("Toplam (120 işlem)"));
     QVERIFY(last.contains("101.250,00"));
     QVERIFY(last.contains("1.587,50")); // the last row
+}
+
+void TestShippedTemplates::statementTableFitsOnePageWithEachValueInItsColumn_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("occurrence");    // of the title, from 1
+    QTest::addColumn<QStringList>("cells"); // the column's texts, row by row
+    QTest::newRow("cut-off date, not its day count")
+        << "Hesap\nKesim" << 1 << QStringList{"15.03.2023", "05.03.2023"};
+    QTest::newRow("cut-off day count, empty for a main-card-only row")
+        << "Kalan\nGün" << 1 << QStringList{"10", ""};
+    QTest::newRow("due date, not its day count")
+        << "Son\nÖdeme" << 1 << QStringList{"25.03.2023", "15.03.2023"};
+    QTest::newRow("due day count") << "Kalan\nGün" << 2 << QStringList{"20", ""};
+    QTest::newRow("amounts in the money format")
+        << "Kart\nLimiti" << 1 << QStringList{"25.000,00", "10.000,00"};
+    QTest::newRow("negative and zero amounts")
+        << "Önceki\nBakiye" << 1 << QStringList{"500,00", "-50,00"};
+    QTest::newRow("statement amount, on the first page")
+        << "Kart\nEkstre" << 1 << QStringList{"734,50", "250,00"};
+    QTest::newRow("open limit, on the first page")
+        << "Açık\nLimit" << 1 << QStringList{"22.265,50", "9.750,00"};
+}
+
+// The statement table's print: every column on one landscape page, the dates and the day
+// counts that share a caption each in a column of its own, the amounts as 1.234,56.
+void TestShippedTemplates::statementTableFitsOnePageWithEachValueInItsColumn()
+{
+    QFETCH(QString, title);
+    QFETCH(int, occurrence);
+    QFETCH(QStringList, cells);
+    Report report;
+    std::vector<std::unique_ptr<QStandardItemModel>> models;
+    const PreparedReport prepared = prepareShipped("Kart_Uyari.fr3", report, models);
+    QCOMPARE(prepared.pages.size(), size_t(1));
+    const PreparedPage &page = prepared.pages.front();
+    const PreparedItem *header = nullptr;
+    int seen = 0;
+    for (const PreparedItem &item : page.items)
+        if (item.kind == PreparedItem::Text && item.text == title && ++seen == occurrence) {
+            header = &item;
+            break;
+        }
+    QVERIFY2(header, qPrintable(title));
+    QStringList column;
+    for (const PreparedItem &item : page.items)
+        if (item.kind == PreparedItem::Text && &item != header &&
+            qAbs(item.rect.left() - header->rect.left()) < 0.01 &&
+            item.rect.top() > header->rect.top() && item.frame.edges != 0)
+            column << item.text;
+    QCOMPARE(column, cells);
+    // Nothing prints beyond the right margin.
+    const double right = page.sizePixels().width() - 10 * PageSpec::pixelsPerMillimetre;
+    for (const PreparedItem &item : page.items)
+        if (item.kind == PreparedItem::Text)
+            QVERIFY2(item.rect.right() <= right + 0.01, qPrintable(item.text));
 }
 
 void TestShippedTemplates::matchesGolden_data()

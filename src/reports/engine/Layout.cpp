@@ -114,6 +114,29 @@ double coordinate(const TemplateNode &node, const QString &attribute)
                         QStringLiteral("piksel"));
 }
 
+Qt::Alignment horizontalAlignment(const QString &hAlign, Qt::Alignment fallback)
+{
+    if (hAlign == QLatin1String("haLeft") || hAlign == QLatin1String("haBlock"))
+        return Qt::AlignLeft;
+    if (hAlign == QLatin1String("haCenter"))
+        return Qt::AlignHCenter;
+    if (hAlign == QLatin1String("haRight"))
+        return Qt::AlignRight;
+    return fallback;
+}
+
+DisplayFormat readDisplayFormat(const TemplateNode &node)
+{
+    const QString kind = node.value(QStringLiteral("DisplayFormat.Kind"));
+    DisplayFormat format;
+    format.kind = kind == QLatin1String("fkNumeric")    ? DisplayFormat::Numeric
+                  : kind == QLatin1String("fkDateTime") ? DisplayFormat::DateTime
+                  : kind == QLatin1String("fkBoolean")  ? DisplayFormat::Boolean
+                                                        : DisplayFormat::Text;
+    format.format = node.value(QStringLiteral("DisplayFormat.FormatStr"));
+    return format;
+}
+
 FontSpec readFont(const TemplateNode &node, const FontSpec &parent)
 {
     FontSpec font = parent;
@@ -237,12 +260,8 @@ ObjectSpec readObject(const TemplateNode &node, const FontSpec &bandFont)
         object.fill = QColor();
     object.allowHtml = node.boolean(QStringLiteral("AllowHTMLTags"));
 
-    Qt::Alignment horizontal = Qt::AlignLeft;
     const QString hAlign = node.value(QStringLiteral("HAlign"));
-    if (hAlign == QLatin1String("haCenter"))
-        horizontal = Qt::AlignHCenter;
-    else if (hAlign == QLatin1String("haRight"))
-        horizontal = Qt::AlignRight;
+    const Qt::Alignment horizontal = horizontalAlignment(hAlign, Qt::AlignLeft);
     object.justify = hAlign == QLatin1String("haBlock");
     Qt::Alignment vertical = Qt::AlignTop;
     const QString vAlign = node.value(QStringLiteral("VAlign"));
@@ -262,12 +281,7 @@ ObjectSpec readObject(const TemplateNode &node, const FontSpec &bandFont)
     object.gapY = node.number(QStringLiteral("GapY"), 1);
     object.dataSet = node.value(QStringLiteral("DataSetName"));
     object.dataField = node.value(QStringLiteral("DataField"));
-    const QString kind = node.value(QStringLiteral("DisplayFormat.Kind"));
-    object.displayFormat.kind = kind == QLatin1String("fkNumeric")    ? DisplayFormat::Numeric
-                                : kind == QLatin1String("fkDateTime") ? DisplayFormat::DateTime
-                                : kind == QLatin1String("fkBoolean")  ? DisplayFormat::Boolean
-                                                                      : DisplayFormat::Text;
-    object.displayFormat.format = node.value(QStringLiteral("DisplayFormat.FormatStr"));
+    object.displayFormat = readDisplayFormat(node);
     object.hideZeros = node.boolean(QStringLiteral("HideZeros"));
     object.suppressRepeated = node.boolean(QStringLiteral("SuppressRepeated"));
     object.rotation = node.number(QStringLiteral("Rotation"));
@@ -308,6 +322,20 @@ ObjectSpec readObject(const TemplateNode &node, const FontSpec &bandFont)
     object.cornerText = node.value(QStringLiteral("CornerText"));
     object.cellWidth = node.number(QStringLiteral("CellWidth"));
     object.cellHeight = node.number(QStringLiteral("CellHeight"));
+    if (object.kind == ObjectSpec::CrossView)
+        for (const TemplateNode &child : node.children) {
+            if (child.tag != QLatin1String("Column"))
+                continue;
+            CrossColumnSpec column;
+            column.key = child.value(QStringLiteral("Key"));
+            column.occurrence = std::max(0, child.integer(QStringLiteral("Occurrence")));
+            column.title = child.value(QStringLiteral("Title"));
+            column.title.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+            column.width = std::max(0.0, coordinate(child, QStringLiteral("Width")));
+            column.displayFormat = readDisplayFormat(child);
+            column.alignment = horizontalAlignment(child.value(QStringLiteral("HAlign")), {});
+            object.crossColumns.push_back(std::move(column));
+        }
     return object;
 }
 

@@ -77,6 +77,19 @@ struct GradientSpec
     QImage render(QSize size) const;
 };
 
+// A column a cross table prints, chosen by the template (a `Column` child of the
+// TfrxCrossView): the values of one column key, optionally only its n-th value in each row, so
+// that columns sharing a caption print apart; its header, width, display format and alignment.
+struct CrossColumnSpec
+{
+    QString key;
+    int occurrence = 0; // 1 for the first value of the key in a row…; 0: the last one
+    QString title;      // the header; the key when empty. Line breaks start a new line.
+    double width = 0;   // px; 0: measured from the widest text
+    DisplayFormat displayFormat;
+    Qt::Alignment alignment; // horizontal; none: numbers right, other texts left
+};
+
 // One object of a band, read from its element. Positions are pixels at 96 dpi relative to
 // the band.
 struct ObjectSpec
@@ -159,6 +172,8 @@ struct ObjectSpec
     QString cornerText;
     double cellWidth = 0; // px, 0: measured from the text
     double cellHeight = 0;
+    // The columns the template lists, in their order; empty: every column key as it arrives.
+    std::vector<CrossColumnSpec> crossColumns;
 };
 
 struct BandSpec

@@ -39,7 +39,7 @@ void CrossTable::addValue(const QVariant &rowKey, const QVariant &columnKey,
         m_rows.append(row);
     if (!m_columns.contains(column))
         m_columns.append(column);
-    m_cells.insert(cellKey(row, column), cellText);
+    m_cells[cellKey(row, column)].append(cellText);
 }
 
 void CrossTable::clear()
@@ -51,7 +51,17 @@ void CrossTable::clear()
 
 QString CrossTable::cell(const QString &rowKey, const QString &columnKey) const
 {
-    return m_cells.value(cellKey(rowKey, columnKey));
+    return cell(rowKey, columnKey, 0);
+}
+
+QString CrossTable::cell(const QString &rowKey, const QString &columnKey, int occurrence) const
+{
+    const auto found = m_cells.constFind(cellKey(rowKey, columnKey));
+    if (found == m_cells.constEnd() || found->isEmpty())
+        return {};
+    if (occurrence <= 0)
+        return found->constLast();
+    return occurrence <= found->size() ? found->at(occurrence - 1) : QString();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1358,6 +1368,33 @@ void Report::Private::printBand(const BandSpec *band, bool allowBreak)
     }
 }
 
+namespace {
+
+// A cross table's cell text under its column's display format: the program sends plain texts
+// ("1234,5", "05.03.2023"); a text that does not read as the format's kind stays as it is.
+QString crossCellText(const QString &text, const DisplayFormat &format)
+{
+    if (text.isEmpty())
+        return text;
+    switch (format.kind) {
+    case DisplayFormat::Numeric: {
+        bool numeric = false;
+        const double number = Formatting::toNumber(text, &numeric);
+        return numeric ? Formatting::formatValue(number, format) : text;
+    }
+    case DisplayFormat::DateTime: {
+        const QDateTime dateTime = Formatting::toDateTime(text);
+        return dateTime.isValid() ? Formatting::formatValue(dateTime, format) : text;
+    }
+    case DisplayFormat::Text:
+    case DisplayFormat::Boolean:
+        break;
+    }
+    return text;
+}
+
+} // namespace
+
 void Report::Private::printCrossView(const ObjectSpec &object, double top)
 {
     CrossTable &table = crossTables[object.name];
@@ -1372,18 +1409,71 @@ void Report::Private::printCrossView(const ObjectSpec &object, double top)
     const QFontMetricsF metrics(font);
     const QFontMetricsF headerMetrics(headerFont);
     const double gap = 3;
-    const double rowHeight =
+    const double lineRowHeight =
         object.cellHeight > 0 ? object.cellHeight : std::ceil(headerMetrics.height() + 2 * gap);
 
+    // The columns printed: those the template lists, or every column key with its last value.
+    std::vector<CrossColumnSpec> columns = object.crossColumns;
+    if (columns.empty())
+        for (const QString &key : table.columnKeys()) {
+            CrossColumnSpec column;
+            column.key = key;
+            columns.push_back(std::move(column));
+        }
     const QStringList rows = table.rowKeys();
-    const QStringList columns = table.columnKeys();
-    // Column widths from the widest text, unless the template fixes one width for all cells.
+    struct Cell
+    {
+        QString text;
+        bool numeric = false;
+        double number = 0;
+    };
+    std::vector<std::vector<Cell>> cells(size_t(rows.size()));
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        for (const CrossColumnSpec &column : columns) {
+            const QString raw = table.cell(rows.at(r), column.key, column.occurrence);
+            Cell cell;
+            cell.text = crossCellText(raw, column.displayFormat);
+            cell.number = Formatting::toNumber(raw, &cell.numeric);
+            cell.numeric = cell.numeric && !raw.isEmpty();
+            cells[size_t(r)].push_back(std::move(cell));
+        }
+
+    // Widths: the column's own, the template's one width for all cells, or the widest text.
     std::vector<double> widths;
-    for (const QString &column : columns) {
-        double width = headerMetrics.horizontalAdvance(column);
-        for (const QString &row : rows)
-            width = std::max(width, metrics.horizontalAdvance(table.cell(row, column)));
-        widths.push_back(object.cellWidth > 0 ? object.cellWidth : std::ceil(width + 2 * gap));
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const CrossColumnSpec &column = columns[c];
+        double width = column.width > 0 ? column.width : object.cellWidth;
+        if (width <= 0) {
+            const QString title = column.title.isEmpty() ? column.key : column.title;
+            for (const QString &line : title.split(QLatin1Char('\n')))
+                width = std::max(width, headerMetrics.horizontalAdvance(line));
+            for (const std::vector<Cell> &row : cells)
+                width = std::max(width, metrics.horizontalAdvance(row[c].text));
+            width = std::ceil(width + 2 * gap);
+        }
+        widths.push_back(width);
+    }
+    // Texts wider than a fixed width wrap; a row is as high as its tallest cell.
+    const auto heightOf = [&](const QFont &cellFont, qsizetype lines) {
+        return std::max(lineRowHeight, std::ceil(textHeight(cellFont, lines) + 2 * gap));
+    };
+    std::vector<QString> titles;
+    double headerHeight = lineRowHeight;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const QString title = columns[c].title.isEmpty() ? columns[c].key : columns[c].title;
+        const QStringList lines = wrapLines(title, headerFont, widths[c] - 2 * gap, true);
+        titles.push_back(lines.join(QLatin1Char('\n')));
+        headerHeight = std::max(headerHeight, heightOf(headerFont, lines.size()));
+    }
+    std::vector<double> rowHeights;
+    for (std::vector<Cell> &row : cells) {
+        double height = lineRowHeight;
+        for (size_t c = 0; c < columns.size(); ++c) {
+            const QStringList lines = wrapLines(row[c].text, font, widths[c] - 2 * gap, true);
+            row[c].text = lines.join(QLatin1Char('\n'));
+            height = std::max(height, heightOf(font, lines.size()));
+        }
+        rowHeights.push_back(height);
     }
     double rowHeaderWidth = 0;
     if (object.showRowHeader) {
@@ -1401,7 +1491,7 @@ void Report::Private::printCrossView(const ObjectSpec &object, double top)
     if (frame.edges == 0)
         frame.edges = 15;
     const auto cellItem = [&](const QRectF &rect, const QString &text, bool header,
-                              Qt::Alignment alignment) {
+                              Qt::Alignment alignment, const Cell *value = nullptr) {
         PreparedItem item;
         item.rect = rect;
         item.text = text;
@@ -1410,23 +1500,21 @@ void Report::Private::printCrossView(const ObjectSpec &object, double top)
         item.alignment = alignment | Qt::AlignVCenter;
         item.gapX = gap;
         item.fill = header ? QColor(0xF0, 0xF0, 0xF0) : object.fill;
-        bool numeric = false;
-        const double number = Formatting::toNumber(text, &numeric);
-        if (!header && numeric && !text.isEmpty())
-            item.value = number;
+        if (value && value->numeric)
+            item.value = value->number;
         m_page.items.push_back(std::move(item));
     };
 
     // Columns split into slices that fit the page's width; each slice prints all rows.
-    qsizetype first = 0;
+    size_t first = 0;
     m_y = top;
     bool firstSlice = true;
     while (first < columns.size()) {
-        qsizetype last = first;
-        double width = rowHeaderWidth + widths[size_t(first)];
-        while (last + 1 < columns.size() && width + widths[size_t(last + 1)] <= available) {
+        size_t last = first;
+        double width = rowHeaderWidth + widths[first];
+        while (last + 1 < columns.size() && width + widths[last + 1] <= available) {
             ++last;
-            width += widths[size_t(last)];
+            width += widths[last];
         }
         if (!firstSlice)
             newPage();
@@ -1436,40 +1524,42 @@ void Report::Private::printCrossView(const ObjectSpec &object, double top)
                 return;
             double x = left;
             if (object.showRowHeader) {
-                cellItem(QRectF(x, m_y, rowHeaderWidth, rowHeight),
+                cellItem(QRectF(x, m_y, rowHeaderWidth, headerHeight),
                          object.showCorner ? object.cornerText : QString(), true, Qt::AlignLeft);
                 x += rowHeaderWidth;
             }
-            for (qsizetype c = first; c <= last; ++c) {
-                cellItem(QRectF(x, m_y, widths[size_t(c)], rowHeight), columns.at(c), true,
+            for (size_t c = first; c <= last; ++c) {
+                cellItem(QRectF(x, m_y, widths[c], headerHeight), titles[c], true,
                          Qt::AlignHCenter);
-                x += widths[size_t(c)];
+                x += widths[c];
             }
-            m_y += rowHeight;
+            m_y += headerHeight;
         };
-        if (m_y + 2 * rowHeight > m_limit && m_pageHasBody)
+        const double firstRowHeight = rowHeights.empty() ? lineRowHeight : rowHeights.front();
+        if (m_y + headerHeight + firstRowHeight > m_limit && m_pageHasBody)
             newPage();
         headerRow();
-        for (const QString &row : rows) {
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            const double height = rowHeights[size_t(r)];
             // A row taller than an empty page is placed anyway, not moved on forever.
-            if (m_y + rowHeight > m_limit && m_pageHasBody) {
+            if (m_y + height > m_limit && m_pageHasBody) {
                 newPage();
                 headerRow();
             }
             double x = left;
             if (object.showRowHeader) {
-                cellItem(QRectF(x, m_y, rowHeaderWidth, rowHeight), row, true, Qt::AlignLeft);
+                cellItem(QRectF(x, m_y, rowHeaderWidth, height), rows.at(r), true, Qt::AlignLeft);
                 x += rowHeaderWidth;
             }
-            for (qsizetype c = first; c <= last; ++c) {
-                const QString text = table.cell(row, columns.at(c));
-                bool numeric = false;
-                Formatting::toNumber(text, &numeric);
-                cellItem(QRectF(x, m_y, widths[size_t(c)], rowHeight), text, false,
-                         numeric && !text.isEmpty() ? Qt::AlignRight : Qt::AlignLeft);
-                x += widths[size_t(c)];
+            for (size_t c = first; c <= last; ++c) {
+                const Cell &cell = cells[size_t(r)][c];
+                const Qt::Alignment alignment =
+                    columns[c].alignment ? columns[c].alignment
+                                         : (cell.numeric ? Qt::AlignRight : Qt::AlignLeft);
+                cellItem(QRectF(x, m_y, widths[c], height), cell.text, false, alignment, &cell);
+                x += widths[c];
             }
-            m_y += rowHeight;
+            m_y += height;
             m_pageHasBody = true;
         }
         first = last + 1;

@@ -17,7 +17,8 @@ class QAbstractItemModel;
 namespace Reports {
 
 // A cross table filled by the program value by value. Row and column keys keep the order in
-// which they first arrive; a second value for the same cell replaces the first.
+// which they first arrive. A cell keeps every value that arrives for it, in order: it shows the
+// last one, unless the template's columns choose the n-th (columns sharing a caption).
 class CrossTable
 {
 public:
@@ -26,13 +27,16 @@ public:
 
     QStringList rowKeys() const { return m_rows; }
     QStringList columnKeys() const { return m_columns; }
+    // The cell's last value; empty when none arrived.
     QString cell(const QString &rowKey, const QString &columnKey) const;
+    // The cell's n-th value (1 for the first; 0 for the last); empty when it has fewer.
+    QString cell(const QString &rowKey, const QString &columnKey, int occurrence) const;
     bool isEmpty() const { return m_rows.isEmpty(); }
 
 private:
     QStringList m_rows;
     QStringList m_columns;
-    QHash<QString, QString> m_cells; // row + U+0001 + column
+    QHash<QString, QStringList> m_cells; // row + U+0001 + column
 };
 
 using VariableResolver = std::function<std::optional<QVariant>(const QString &name)>;
