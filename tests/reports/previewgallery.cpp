@@ -80,17 +80,18 @@ int main(int argc, char *argv[])
                    {"KART_LIMITI", [](int) { return 45000.0; }},
                    {"HESAP_KESIM_TARIHI", [](int) { return 15; }},
                    {"SON_ODEME_TARIHI", [](int) { return 25; }}});
-        // Instalments month by month over one year, in month order.
+        // Instalments month by month over one year from September, in date order.
+        const auto month = [count](int row) {
+            return QDate(2025, 9, 1).addMonths(int(qint64(row) * 12 / count));
+        };
         list = std::make_unique<MadeUpModel>(
-            count,
-            QList<std::pair<QString, MadeUpModel::Cell>>{
-                {"AY", [count](int row) { return 1 + row * 12 / count; }},
-                {"VALOR",
-                 [count](int row) { return QDate(2025, 1 + row * 12 / count, 1 + row % 28); }},
-                {"ACIKLAMA", [](int row) { return places[row % places.size()]; }},
-                {"KALAN_BORC_TAKSIT",
-                 [](int row) { return QStringLiteral("%1 / 12").arg(1 + row % 12); }},
-                {"HARCAMA", [](int row) { return 150 + (row * 37 % 900) + 0.5; }}});
+            count, QList<std::pair<QString, MadeUpModel::Cell>>{
+                       {"AY", [month](int row) { return month(row).month(); }},
+                       {"VALOR", [month](int row) { return month(row).addDays(row % 28); }},
+                       {"ACIKLAMA", [](int row) { return places[row % places.size()]; }},
+                       {"KALAN_BORC_TAKSIT",
+                        [](int row) { return QStringLiteral("%1 / 12").arg(1 + row % 12); }},
+                       {"HARCAMA", [](int row) { return 150 + (row * 37 % 900) + 0.5; }}});
         engine.setDataSet("Fr_Rapor", card.get());
         engine.setDataSet("Fr_Rapor_Alt", list.get());
     } else {
