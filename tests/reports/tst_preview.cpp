@@ -35,6 +35,7 @@ private slots:
     void findsTurkishLetters();
     void opensAtFullSizeOrThePageWidth_data();
     void opensAtFullSizeOrThePageWidth();
+    void closeStaysVisibleInANarrowWindow();
     void outline_data();
     void outline();
     void pageSetupPreparesAgain_data();
@@ -255,6 +256,28 @@ void TestPreview::opensAtFullSizeOrThePageWidth()
     preview.hide();
     preview.show();
     QCOMPARE(preview.zoom(), 2.0);
+}
+
+void TestPreview::closeStaysVisibleInANarrowWindow()
+{
+    auto model = listModel(10);
+    Report report;
+    report.load(fixturePath("liste.fr3"));
+    report.setDataSet("Fr_Rapor", model.get());
+    ReportPreview preview(&report, report.prepare());
+    preview.resize(640, 500);
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    auto *closeBar = preview.findChild<QToolBar *>("kapatCubugu");
+    QVERIFY(closeBar);
+    QCOMPARE(closeBar->actions().size(), 1);
+    QAction *close = closeBar->actions().constFirst();
+    QCOMPARE(close->text(), QString("Kapat"));
+    QWidget *button = closeBar->widgetForAction(close);
+    QVERIFY(button && button->isVisible());
+    QVERIFY(button->mapTo(&preview, QPoint(button->width(), 0)).x() <= preview.width());
+    close->trigger();
+    QVERIFY(!preview.isVisible());
 }
 
 void TestPreview::outline_data()
