@@ -9,6 +9,7 @@
 #include "ui/ActionGuard.h"
 #include "ui/AppContext.h"
 #include "ui/BandedTree.h"
+#include "ui/Dialogs.h"
 #include "ui/Editors.h"
 #include "ui/Messages.h"
 #include "ui/RecordEditing.h"
@@ -21,7 +22,7 @@
 using Band = GridColumn::Band;
 
 TFrm_Kredi_Kartlari::TFrm_Kredi_Kartlari(AppContext &context, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, Dialogs::flags())
     , m_context(context)
     , m_dm(context.company())
 {
