@@ -51,6 +51,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressDialog>
@@ -479,9 +480,16 @@ void TFRMANAFORM::fitChartFold(bool shown)
             Splitter_Kart->setSizes({total - m_chartHeight, m_chartHeight});
         return;
     }
-    if (sizes.value(1) > Chart_Kategori->sizeHint().height())
+    // Folded, the panel is what its layout holds without the chart: the header line. (The
+    // chart's own size hint speaks for the chart.) The layout has not yet heard that its chart
+    // went away.
+    int header = Chart_Kategori->minimumSizeHint().height();
+    if (QLayout *layout = Chart_Kategori->layout()) {
+        layout->invalidate();
+        header = layout->totalSizeHint().height();
+    }
+    if (sizes.value(1) > header)
         m_chartHeight = sizes.value(1);
-    const int header = Chart_Kategori->sizeHint().height();
     Chart_Kategori->setMaximumHeight(header);
     if (total > 0)
         Splitter_Kart->setSizes({total - header, header});
