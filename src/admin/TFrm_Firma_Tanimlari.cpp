@@ -10,6 +10,7 @@
 #include "ui/ActionGuard.h"
 #include "ui/AppContext.h"
 #include "ui/BandedGrid.h"
+#include "ui/Dialogs.h"
 #include "ui/Messages.h"
 #include "ui/Pictograms.h"
 #include "ui/RecordEditing.h"
@@ -19,7 +20,7 @@
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,14 +32,14 @@
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <functional>
 #include <optional>
 
 using Band = GridColumn::Band;
 using Kind = VerticalRow::Kind;
 
 TFrm_Firma_Tanimlari::TFrm_Firma_Tanimlari(AppContext &context, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, Dialogs::flags())
     , m_context(context)
     , m_dm(context.registry())
 {
@@ -229,6 +230,11 @@ void TFrm_Firma_Tanimlari::tamam()
     }
 }
 
+void TFrm_Firma_Tanimlari::reject()
+{
+    ActionGuard::run(this, [this] { kapat(); });
+}
+
 void TFrm_Firma_Tanimlari::kapat()
 {
     if (m_editing->close())
@@ -322,10 +328,14 @@ private:
     QString m_label;
 };
 
-// Asks the code and title of the company a backup is restored as; nothing when cancelled.
-std::optional<std::pair<QString, QString>> askNewCompany(QWidget *parent)
+// Asks the code and title of the company a backup is restored as; nothing when cancelled. "Tamam"
+// asks `refusal` first: a code in use (or an empty one) is said at once and the window stays for
+// another, with what was typed.
+std::optional<std::pair<QString, QString>> askNewCompany(
+    QWidget *parent,
+    const std::function<std::optional<QString>(const QString &, const QString &)> &refusal)
 {
-    QDialog dialog(parent);
+    QDialog dialog(parent, Dialogs::flags());
     dialog.setObjectName(QStringLiteral("Yeni_Firma"));
     dialog.setWindowTitle(QStringLiteral("Geri Yükle"));
     auto *layout = new QFormLayout(&dialog);
@@ -342,9 +352,21 @@ std::optional<std::pair<QString, QString>> askNewCompany(QWidget *parent)
     auto *buttons = new QDialogButtonBox(&dialog);
     buttons->addButton(QStringLiteral("Tamam"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("İptal"), QDialogButtonBox::RejectRole);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+        std::optional<QString> refused;
+        if (!ActionGuard::run(&dialog, [&] { refused = refusal(code->text(), title->text()); }))
+            return;
+        if (!refused) {
+            dialog.accept();
+            return;
+        }
+        Messages::warning(&dialog, *refused);
+        code->setFocus();
+        code->selectAll();
+    });
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addRow(buttons);
+    dialog.setFixedSize(dialog.sizeHint());
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return std::make_pair(code->text(), title->text());
@@ -365,17 +387,15 @@ void TFrm_Firma_Tanimlari::yedekle()
     const DataFolder::Company company{
         companies.value(Column::Id).toLongLong(), companies.value(Column::FirmaKodu).toString(),
         companies.value(Column::Unvani).toString(), companies.value(Column::DataYol).toString()};
-    QFileDialog dialog(this, QStringLiteral("Yedekle"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters({QStringLiteral("Firma yedeği (*.fbk)")});
-    dialog.setDefaultSuffix(QStringLiteral("fbk"));
-    dialog.setDirectory(QDir::homePath());
-    dialog.selectFile(CompanyBackup::defaultFileName(company.code, QDateTime::currentDateTime()));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString file = Dialogs::saveFile(
+        this, {.title = QStringLiteral("Yedekle"),
+               .filters = {QStringLiteral("Firma yedeği (*.fbk)")},
+               .defaultSuffix = QStringLiteral("fbk"),
+               .folder = backupFolder(),
+               .file = CompanyBackup::defaultFileName(company.code, QDateTime::currentDateTime())});
+    if (file.isEmpty())
         return;
-    const QString file = dialog.selectedFiles().constFirst();
+    rememberBackupFolder(file);
 
     {
         // The progress goes before the notice comes.
@@ -399,26 +419,26 @@ void TFrm_Firma_Tanimlari::geriYukle()
                                                "da \"İptal\" ile bitiriniz."));
         return;
     }
-    QFileDialog dialog(this, QStringLiteral("Geri Yükle"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(
-        {QStringLiteral("Firma yedeği (*.fbk)"), QStringLiteral("Tüm dosyalar (*)")});
-    dialog.setDirectory(QDir::homePath());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString file = Dialogs::openFile(
+        this,
+        {.title = QStringLiteral("Geri Yükle"),
+         .filters = {QStringLiteral("Firma yedeği (*.fbk)"), QStringLiteral("Tüm dosyalar (*)")},
+         .folder = backupFolder()});
+    if (file.isEmpty())
         return;
-    const QString file = dialog.selectedFiles().constFirst();
-    const auto company = askNewCompany(this);
+    rememberBackupFolder(file);
+    const CompanyBackup backup(DataFolder(m_dataFolder), m_context.settings().connection());
+    const auto company = askNewCompany(this, [&backup](const QString &code, const QString &title) {
+        return backup.newCompanyRefusal(code, title);
+    });
     if (!company)
         return;
 
     DataFolder::Company restored;
     {
         BackupProgress progress(this, QStringLiteral("Geri yükleniyor:"));
-        restored = CompanyBackup(DataFolder(m_dataFolder), m_context.settings().connection())
-                       .restore(file, company->first, company->second, QDateTime::currentDateTime(),
-                                std::ref(progress));
+        restored = backup.restore(file, company->first, company->second,
+                                  QDateTime::currentDateTime(), std::ref(progress));
     }
     Dataset &companies = m_dm.Tbl_Firma_Tanim;
     companies.close();
@@ -427,4 +447,29 @@ void TFrm_Firma_Tanimlari::geriYukle()
     widenToList();
     Messages::information(
         this, QStringLiteral("Geri yükleme tamamlandı: %1 firması eklendi.").arg(restored.code));
+}
+
+namespace {
+
+const QString backupSection = QStringLiteral("YEDEK");
+const QString backupFolderKey = QStringLiteral("KLASOR");
+
+} // namespace
+
+// The folder of the last backup written or restored here, or the home folder before the first.
+QString TFrm_Firma_Tanimlari::backupFolder() const
+{
+    const QString folder =
+        m_context.settings().readStartupValue(backupSection, backupFolderKey).value_or(QString());
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
+
+// A settings file that cannot be written costs only the remembered folder: the backup goes on.
+void TFrm_Firma_Tanimlari::rememberBackupFolder(const QString &file)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    try {
+        m_context.settings().writeStartupValue(backupSection, backupFolderKey, folder);
+    } catch (const fb::Error &) {
+    }
 }

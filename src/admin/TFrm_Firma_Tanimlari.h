@@ -16,7 +16,8 @@ class VerticalGrid;
 // copies the template database into the data folder under a new file stem and records the stem
 // in DATA_YOL. Companies are never deleted. "Yedekle" writes a backup of the focused company to
 // a file and "Geri Yükle" restores a backup as a new company (CompanyBackup), both for
-// administrators. Modal; destroyed when closed through "Kapat".
+// administrators. Modal; destroyed when closed through "Kapat". The folder of the last backup
+// written or restored is remembered in Acilis.ini (section YEDEK, key KLASOR) for the next one.
 class TFrm_Firma_Tanimlari : public QDialog
 {
     Q_OBJECT
@@ -56,8 +57,9 @@ public:
     QPushButton *Btn_Iptal = nullptr;
 
 public slots:
-    // The window is left only through "Kapat": Escape does nothing.
-    void reject() override {}
+    // Escape (and a close box the window manager draws) goes through "Kapat", with its question
+    // while a company is being added or changed.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -74,6 +76,8 @@ private:
     void showEditing(bool editing);
     void widenToList();
     void storeDatabaseStem(QString &pending);
+    QString backupFolder() const;
+    void rememberBackupFolder(const QString &file);
 
     AppContext &m_context;
     TFrm_DataModule_Firma &m_dm;

@@ -8,6 +8,7 @@
 #include "ui/ActionGuard.h"
 #include "ui/AppContext.h"
 #include "ui/BandedGrid.h"
+#include "ui/Dialogs.h"
 #include "ui/EditorDelegate.h"
 #include "ui/Editors.h"
 #include "ui/Messages.h"
@@ -91,7 +92,7 @@ using Kind = VerticalRow::Kind;
 } // namespace
 
 TFrm_Kullanici::TFrm_Kullanici(AppContext &context, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, Dialogs::flags())
     , m_context(context)
     , m_dm(context.registry())
 {

@@ -201,7 +201,8 @@ Login::ChosenCompany Login::chosenCompany() const
 {
     const Dataset &companies = m_registry.Tbl_Firmalar;
     return {companies.value(Column::FirmaKodu).toString(),
-            companies.value(Column::DataYol).toString()};
+            companies.value(Column::DataYol).toString(),
+            companies.value(Column::Unvani).toString()};
 }
 
 void Login::openCompany(DataConnection &company, const QString &dataFolder,

@@ -35,7 +35,8 @@ public:
     struct ChosenCompany
     {
         QString code;
-        QString stem; // DATA_YOL: the file stem of its database
+        QString stem;  // DATA_YOL: the file stem of its database
+        QString title; // UNVANI
     };
 
     explicit Login(TFrm_DataModule_Firma &registry);

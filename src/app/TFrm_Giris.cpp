@@ -9,6 +9,7 @@
 #include "main/TFRMANAFORM.h"
 #include "ui/ActionGuard.h"
 #include "ui/AppContext.h"
+#include "ui/Dialogs.h"
 #include "ui/Messages.h"
 #include "ui/Product.h"
 
@@ -83,7 +84,7 @@ bool isEnter(int key)
 } // namespace
 
 TFrm_Giris::TFrm_Giris(Program &program, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, Dialogs::flags())
     , m_program(program)
 {
     setWindowTitle(Product::loginCaption());
@@ -169,8 +170,9 @@ void TFrm_Giris::buildControls()
     setTabOrder(Btn_Tamam, Btn_Iptal);
 
     // The editable box keeps the focus itself, but its line edit may still see a key first.
-    for (QObject *watched : std::initializer_list<QObject *>{
-             Cmb_Firma_Kodu, Cmb_Firma_Kodu->lineEdit(), Edt_Kullanici_Adi, Edt_Sifre, Btn_Tamam})
+    for (QObject *watched :
+         std::initializer_list<QObject *>{Cmb_Firma_Kodu, Cmb_Firma_Kodu->lineEdit(),
+                                          Edt_Kullanici_Adi, Edt_Sifre, Chk_Animsa, Btn_Tamam})
         watched->installEventFilter(this);
 
     connect(Btn_Tamam, &QPushButton::clicked, this, [this] { tamam(); });
@@ -234,7 +236,9 @@ bool TFrm_Giris::eventFilter(QObject *watched, QEvent *event)
             tamam();
             return true;
         }
-    } else if (watched == Btn_Tamam && isEnter(key)) {
+    } else if ((watched == Btn_Tamam || watched == Chk_Animsa) && isEnter(key)) {
+        // On the remember box, the last field before the buttons, Enter logs in as it does
+        // from the password; Space ticks the box.
         tamam();
         return true;
     }
@@ -271,10 +275,12 @@ void TFrm_Giris::logIn()
     }
 
     const Settings &settings = m_program.settings();
-    Login::openCompany(m_program.dm().Database, m_program.dataFolder(), login.chosenCompany(),
+    const Login::ChosenCompany chosen = login.chosenCompany();
+    Login::openCompany(m_program.dm().Database, m_program.dataFolder(), chosen,
                        settings.connection());
     AppContext &context = m_program.context();
     context.setUser(User::fromCurrentRow(m_program.registry().Tbl_Kullanicilar));
+    context.setOpenCompany({chosen.code, chosen.title});
     try {
         TFRMANAFORM::startUp(context);
     } catch (...) {

@@ -71,20 +71,27 @@ void CompanyBackup::backup(const DataFolder::Company &company, const QString &fi
             QStringLiteral("Yedek dosyası yazılamadı: %1 (%2)").arg(file, output.errorString()));
 }
 
-void CompanyBackup::checkNewCompany(const QString &code, const QString &title) const
+std::optional<QString> CompanyBackup::newCompanyRefusal(const QString &code,
+                                                        const QString &title) const
 {
     if (code.trimmed().isEmpty())
-        throw fb::Error(QStringLiteral("Firma Kodu boş bırakılamaz"));
+        return QStringLiteral("Firma Kodu boş bırakılamaz");
     if (code.toUcs4().size() > codeLength)
-        throw fb::Error(QStringLiteral("Firma Kodu en çok %1 karakter olabilir.").arg(codeLength));
+        return QStringLiteral("Firma Kodu en çok %1 karakter olabilir.").arg(codeLength);
     if (title.toUcs4().size() > titleLength)
-        throw fb::Error(
-            QStringLiteral("Firma Ünvanı en çok %1 karakter olabilir.").arg(titleLength));
+        return QStringLiteral("Firma Ünvanı en çok %1 karakter olabilir.").arg(titleLength);
     for (const DataFolder::Company &company : m_folder.companies(m_connection))
         if (company.code == code)
-            throw fb::Error(QStringLiteral("'%1' kodlu bir firma zaten var. Geri yüklenen "
-                                           "firmaya başka bir kod verin.")
-                                .arg(code));
+            return QStringLiteral("'%1' kodlu bir firma zaten var. Geri yüklenen firmaya başka bir "
+                                  "kod verin.")
+                .arg(code);
+    return std::nullopt;
+}
+
+void CompanyBackup::checkNewCompany(const QString &code, const QString &title) const
+{
+    if (const std::optional<QString> refusal = newCompanyRefusal(code, title))
+        throw fb::Error(*refusal);
 }
 
 // The stem of `moment`, with "_2", "_3", ... appended while a database of that name exists. On

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <optional>
 
 // Backup of one company's database to a file, and its restore as a new company of the data
 // folder, through the engine's services (fb::Services): a local folder uses the embedded
@@ -33,6 +34,10 @@ public:
     // the backup of a database that is not a company's. Returns the company recorded.
     DataFolder::Company restore(const QString &file, const QString &code, const QString &title,
                                 const QDateTime &moment, const Progress &progress = {}) const;
+    // Why `restore` would refuse this code and title (empty, too long, a code in use), or
+    // nothing: asked before the restore, so that the user can give another code. Throws
+    // fb::Error when the company list cannot be read.
+    std::optional<QString> newCompanyRefusal(const QString &code, const QString &title) const;
 
 private:
     QString freeStem(const QDateTime &moment) const;

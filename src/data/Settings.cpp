@@ -268,6 +268,19 @@ void Settings::writeStartupSwitch(const QString &section, const QString &key, bo
     ini.save(ownerOnly);
 }
 
+std::optional<QString> Settings::readStartupValue(const QString &section, const QString &key) const
+{
+    return IniFile(startupFile()).value(section, key);
+}
+
+void Settings::writeStartupValue(const QString &section, const QString &key,
+                                 const QString &value) const
+{
+    IniFile ini = startupFileForWriting();
+    ini.setValue(section, key, value);
+    ini.save(ownerOnly);
+}
+
 Settings::IniFile Settings::startupFileForWriting() const
 {
     IniFile ini(startupFile());

@@ -54,6 +54,11 @@ public:
     // when the key is missing, true only for "True". Writing throws like writeRememberedLogin.
     std::optional<bool> readStartupSwitch(const QString &section, const QString &key) const;
     void writeStartupSwitch(const QString &section, const QString &key, bool on) const;
+    // Any other value of Acilis.ini the program keeps between runs (the width of the main
+    // window's card panel, the folder of the last backup): nothing when the key is missing.
+    // Writing throws like writeRememberedLogin.
+    std::optional<QString> readStartupValue(const QString &section, const QString &key) const;
+    void writeStartupValue(const QString &section, const QString &key, const QString &value) const;
 
     // Clears the database layer's stored connection aliases: nothing to do here. Our database
     // layer keeps no per-user store of connection parameters, and every connection is opened

@@ -7,6 +7,7 @@
 #include "data/TFrm_DataModule.h"
 #include "ui/ActionGuard.h"
 #include "ui/AppContext.h"
+#include "ui/Dialogs.h"
 #include "ui/Messages.h"
 #include "ui/RightsCheck.h"
 
@@ -25,7 +26,7 @@ constexpr int designedFrameHeight = 27;
 
 EntryWindow::EntryWindow(AppContext &context, Ledger &ledger, Dataset &entry,
                          std::vector<Dataset *> lookups, const QString &caption, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, Dialogs::flags())
     , m_context(context)
     , m_ledger(ledger)
     , m_entry(entry)

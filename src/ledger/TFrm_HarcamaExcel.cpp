@@ -5,11 +5,11 @@
 #include "ledger/Ledger.h"
 #include "ui/ActionGuard.h"
 #include "ui/AppContext.h"
+#include "ui/Dialogs.h"
 #include "ui/Editors.h"
 #include "ui/Messages.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
@@ -104,8 +104,7 @@ int number(const SpinEdit *editor)
 } // namespace
 
 TFrm_HarcamaExcel::TFrm_HarcamaExcel(AppContext &context, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, Dialogs::flags())
     , m_context(context)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -151,7 +150,7 @@ TFrm_HarcamaExcel::TFrm_HarcamaExcel(AppContext &context, QWidget *parent)
 
     Btn_Aktar = new QPushButton(QStringLiteral("Excel'den Aktar"), this);
     Btn_Kapat = new QPushButton(QStringLiteral("Kapat"), this);
-    // Enter moves on: no button is pressed by it.
+    // Enter moves on from a field and presses a focused button; no button is the default.
     for (QPushButton *button : {Btn_Aktar, Btn_Kapat}) {
         button->setAutoDefault(false);
         button->setDefault(false);
@@ -206,16 +205,9 @@ SpendingImport::Settings TFrm_HarcamaExcel::settings() const
 
 QString TFrm_HarcamaExcel::chooseFile()
 {
-    // Qt's own dialog, so that it looks and behaves the same on every desktop.
-    QFileDialog dialog(this, QStringLiteral("Aç"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(fileFilters());
-    dialog.setDefaultSuffix(QStringLiteral("xls"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
+    return Dialogs::openFile(this, {.title = QStringLiteral("Aç"),
+                                    .filters = fileFilters(),
+                                    .defaultSuffix = QStringLiteral("xls")});
 }
 
 void TFrm_HarcamaExcel::aktar()
@@ -261,7 +253,11 @@ void TFrm_HarcamaExcel::keyPressEvent(QKeyEvent *event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         event->modifiers() == Qt::NoModifier) {
-        focusNextChild();
+        // The fields pass Enter on to the next control; a button it reaches is pressed by it.
+        if (auto *button = qobject_cast<QPushButton *>(focusWidget()))
+            button->click();
+        else
+            focusNextChild();
         return;
     }
     QDialog::keyPressEvent(event);

@@ -45,7 +45,8 @@ public:
     void aktar();
 
 protected:
-    // Enter and Return move to the next control, as Tab does.
+    // Enter and Return move from a field to the next control, as Tab does, and press the button
+    // that has the focus: from the last row number on, Enter reaches "Excel'den Aktar".
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

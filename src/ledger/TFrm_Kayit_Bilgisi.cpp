@@ -1,6 +1,7 @@
 #include "TFrm_Kayit_Bilgisi.h"
 
 #include "data/Columns.h"
+#include "ui/Dialogs.h"
 #include "ui/VerticalGrid.h"
 
 #include <QFrame>
@@ -9,7 +10,7 @@
 #include <QVBoxLayout>
 
 TFrm_Kayit_Bilgisi::TFrm_Kayit_Bilgisi(Dataset &source, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, Dialogs::flags())
 {
     setWindowTitle(QStringLiteral("Kullanıcı Kayıt Bilgisi"));
     setModal(true);

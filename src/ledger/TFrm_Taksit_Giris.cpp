@@ -7,6 +7,7 @@
 #include "ui/ActionGuard.h"
 #include "ui/AppContext.h"
 #include "ui/BandedGrid.h"
+#include "ui/Dialogs.h"
 #include "ui/EditorDelegate.h"
 #include "ui/Editors.h"
 #include "ui/Messages.h"
@@ -63,7 +64,7 @@ template<typename T> std::optional<T> optionalValue(const QVariant &value)
 } // namespace
 
 TFrm_Taksit_Giris::TFrm_Taksit_Giris(AppContext &context, Mode mode, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, Dialogs::flags())
     , Tbl_Taksit(context.company().Database, QStringLiteral("Tbl_Taksit"))
     , Tbl_Taksit_Plan(context.company().Database, QStringLiteral("Tbl_Taksit_Plan"))
     , m_context(context)

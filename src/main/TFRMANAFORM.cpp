@@ -10,6 +10,7 @@
 #include "data/Columns.h"
 #include "data/Formats.h"
 #include "data/TFrm_DataModule.h"
+#include "data/fb/Error.h"
 #include "main/charts/CategoryChart.h"
 #include "reference/TFrm_Banka.h"
 #include "reference/TFrm_Kart_Arama.h"
@@ -35,6 +36,7 @@
 #include "ui/AppContext.h"
 #include "ui/BandedGrid.h"
 #include "ui/DataTree.h"
+#include "ui/Dialogs.h"
 #include "ui/GridModel.h"
 #include "ui/Messages.h"
 #include "ui/Pictograms.h"
@@ -45,11 +47,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressDialog>
@@ -138,6 +140,41 @@ QString moneyText(const QVariant &value)
     return value.isNull() ? QString() : Formats::money(value.toDouble());
 }
 
+// "DEMO - Demo Ticaret A.Ş. - Tarnel Pelvora 1.0.3.3": the open company first, so that a title
+// bar too narrow for all of it still names the company.
+QString windowTitleFor(const AppContext::OpenCompany &company)
+{
+    QStringList parts;
+    if (!company.code.isEmpty())
+        parts << company.code;
+    if (!company.title.isEmpty() && company.title != company.code)
+        parts << company.title;
+    parts << Product::applicationTitle();
+    return parts.join(QStringLiteral(" - "));
+}
+
+// The width of the card panel, kept in Acilis.ini (section PENCERE, key SOL_PANEL) from one run
+// to the next: the pixels the user left it at, 0 when folded away.
+namespace LeftPanelWidth {
+
+const QString section = QStringLiteral("PENCERE");
+const QString key = QStringLiteral("SOL_PANEL");
+constexpr int designed = 244;
+
+int read(const Settings &settings)
+{
+    bool number = false;
+    const int width = settings.readStartupValue(section, key).value_or(QString()).toInt(&number);
+    return number && width >= 0 ? width : designed;
+}
+
+void write(const Settings &settings, int width)
+{
+    settings.writeStartupValue(section, key, QString::number(width));
+}
+
+} // namespace LeftPanelWidth
+
 void setCountText(QLabel *label, const StatementCalendar::DateTexts &texts)
 {
     label->setText(texts.countText);
@@ -157,7 +194,7 @@ TFRMANAFORM::TFRMANAFORM(AppContext &context, QWidget *parent)
     , m_dm(context.company())
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(Product::applicationTitle());
+    setWindowTitle(windowTitleFor(context.openCompany()));
 
     // Numbers, dates and times in the program's own formats for the whole program, Qt's own
     // dialogs and editors included, whatever the system's settings: 1.234,50, 05.03.2023 and
@@ -178,8 +215,16 @@ TFRMANAFORM::TFRMANAFORM(AppContext &context, QWidget *parent)
     Splitter->addWidget(buildRightSide());
     Splitter->setCollapsible(0, true);
     Splitter->setCollapsible(1, false);
+    Splitter->setStretchFactor(0, 0);
     Splitter->setStretchFactor(1, 1);
-    Splitter->setSizes({244, 1000});
+    // The card panel as wide as the user left it (or folded), else its designed width; the
+    // right side takes what the screen has beyond it.
+    m_leftWidth = LeftPanelWidth::read(context.settings());
+    Splitter->setSizes({m_leftWidth, 4000});
+    connect(Splitter, &QSplitter::splitterMoved, this, [this] {
+        m_leftWidth = Splitter->sizes().constFirst();
+        m_leftWidthMoved = true;
+    });
     setCentralWidget(Splitter);
 
     // The window queries the spending list, the category distribution and the card's totals
@@ -200,6 +245,14 @@ TFRMANAFORM::TFRMANAFORM(AppContext &context, QWidget *parent)
 
 TFRMANAFORM::~TFRMANAFORM()
 {
+    // The width the user gave the card panel is there at the next start. A settings file that
+    // cannot be written costs only that: the program is ending.
+    if (m_leftWidthMoved) {
+        try {
+            LeftPanelWidth::write(m_context.settings(), m_leftWidth);
+        } catch (const fb::Error &) {
+        }
+    }
     for (Dataset *queried : followedDetails())
         queried->setFollowsMaster(true);
 }
@@ -355,16 +408,20 @@ QWidget *TFRMANAFORM::buildLeftPanel()
     // The tree and, under it, the donut of the selected card's spendings by category, with a
     // handle between them; a folded donut leaves the tree its room.
     Chart_Kategori = new CategoryChart(m_dm.Tbl_Kart_Dagilim, m_context.settings(), panel);
-    auto *treeAndChart = new QSplitter(Qt::Vertical, panel);
-    treeAndChart->setChildrenCollapsible(false);
-    treeAndChart->addWidget(Tree_Kart);
-    treeAndChart->addWidget(Chart_Kategori);
-    treeAndChart->setStretchFactor(0, 1);
-    treeAndChart->setStretchFactor(1, 0);
-    treeAndChart->setSizes({400, 200});
-    // At least five cards stay in view above the donut.
-    Tree_Kart->setMinimumHeight(170);
-    layout->addWidget(treeAndChart, 1);
+    Splitter_Kart = new QSplitter(Qt::Vertical, panel);
+    Splitter_Kart->setChildrenCollapsible(false);
+    Splitter_Kart->addWidget(Tree_Kart);
+    Splitter_Kart->addWidget(Chart_Kategori);
+    Splitter_Kart->setStretchFactor(0, 1);
+    Splitter_Kart->setStretchFactor(1, 0);
+    Splitter_Kart->setSizes({400, 200});
+    // At least four cards stay in view above the donut.
+    Tree_Kart->setMinimumHeight(150);
+    layout->addWidget(Splitter_Kart, 1);
+    // A folded donut is only its header line, and the tree takes the rest of the height.
+    connect(Chart_Kategori, &ChartPanel::chartShownChanged, this,
+            [this](bool shown) { fitChartFold(shown); });
+    fitChartFold(Chart_Kategori->isChartShown());
 
     pm_kart = new QMenu(this);
     Mn_Kredi_Kartlari = pm_kart->addAction(QStringLiteral("Kredi Kartları"));
@@ -411,6 +468,31 @@ QWidget *TFRMANAFORM::buildLeftPanel()
     distributionLayout->addWidget(Grid_Dagilim, 1);
     layout->addWidget(distribution);
     return panel;
+}
+
+void TFRMANAFORM::fitChartFold(bool shown)
+{
+    const QList<int> sizes = Splitter_Kart->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    if (shown) {
+        Chart_Kategori->setMaximumHeight(QWIDGETSIZE_MAX);
+        if (total > 0)
+            Splitter_Kart->setSizes({total - m_chartHeight, m_chartHeight});
+        return;
+    }
+    // Folded, the panel is what its layout holds without the chart: the header line. (The
+    // chart's own size hint speaks for the chart.) The layout has not yet heard that its chart
+    // went away.
+    int header = Chart_Kategori->minimumSizeHint().height();
+    if (QLayout *layout = Chart_Kategori->layout()) {
+        layout->invalidate();
+        header = layout->totalSizeHint().height();
+    }
+    if (sizes.value(1) > header)
+        m_chartHeight = sizes.value(1);
+    Chart_Kategori->setMaximumHeight(header);
+    if (total > 0)
+        Splitter_Kart->setSizes({total - header, header});
 }
 
 QWidget *TFRMANAFORM::buildRightSide()
@@ -747,19 +829,11 @@ void TFRMANAFORM::excelleAktar(BandedGrid &grid)
 
 QString TFRMANAFORM::askExportFile()
 {
-    // Qt's own dialog, so that it looks and behaves the same on every desktop.
-    QFileDialog dialog(this, QStringLiteral("Excel'le Aktar"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("Microsoft Excel Belgesi (*.xls)"));
-    dialog.setDefaultSuffix(QStringLiteral("xls"));
-    if (!m_lastExportFile.isEmpty())
-        dialog.selectFile(m_lastExportFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
+    return Dialogs::saveFile(this, {.title = QStringLiteral("Excel'le Aktar"),
+                                    .filters = {QStringLiteral("Microsoft Excel Belgesi (*.xls)")},
+                                    .defaultSuffix = QStringLiteral("xls"),
+                                    .file = m_lastExportFile,
+                                    .confirmOverwrite = false});
 }
 
 void TFRMANAFORM::kartUyariYazdir(BandedGrid &grid)

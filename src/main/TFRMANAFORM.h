@@ -112,7 +112,10 @@ public:
     QAction *Mn_Sirketim = nullptr;
 
     // Left panel.
+    // Between the card panel and the right side; the panel's width is kept from run to run.
     QSplitter *Splitter = nullptr;
+    // Between the card tree and the category donut.
+    QSplitter *Splitter_Kart = nullptr;
     DataTree *Tree_Kart = nullptr;
     QMenu *pm_kart = nullptr;
     QAction *Mn_Kredi_Kartlari = nullptr;
@@ -161,6 +164,8 @@ private:
     QWidget *buildLeftPanel();
     QWidget *buildRightSide();
     QWidget *buildDetailPanel();
+    // The donut folded gives its height to the card tree; unfolded it takes back what it had.
+    void fitChartFold(bool shown);
     void coverWorkArea();
     QMargins frameMargins() const;
     void fillDetailPanel();
@@ -182,5 +187,8 @@ private:
     bool m_shownOnce = false;
     QString m_lastExportFile;                  // offered again by the next export
     std::unique_ptr<Reports::Report> m_report; // the statement table's print; keeps its template
-    QMargins m_frame; // the window manager's frame the size was last computed with
+    QMargins m_frame;              // the window manager's frame the size was last computed with
+    int m_leftWidth = 0;           // the card panel's width, in pixels
+    bool m_leftWidthMoved = false; // the user moved the splitter in this run
+    int m_chartHeight = 200;       // the donut's height before it was folded, in pixels
 };

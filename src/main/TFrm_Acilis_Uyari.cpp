@@ -5,6 +5,7 @@
 #include "ui/ActionGuard.h"
 #include "ui/AppContext.h"
 #include "ui/ColumnFit.h"
+#include "ui/Dialogs.h"
 #include "ui/TextMetrics.h"
 
 #include <QAbstractTableModel>
@@ -110,8 +111,7 @@ QTableView *newGrid(QWidget *parent)
 } // namespace
 
 TFrm_Acilis_Uyari::TFrm_Acilis_Uyari(AppContext &context, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint)
+    : QDialog(parent, Dialogs::flags(Dialogs::CloseBox::Shown))
     , m_context(context)
     , dm(context.company())
 {

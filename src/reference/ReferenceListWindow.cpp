@@ -7,6 +7,7 @@
 #include "ui/ActionGuard.h"
 #include "ui/AppContext.h"
 #include "ui/BandedGrid.h"
+#include "ui/Dialogs.h"
 #include "ui/Editors.h"
 #include "ui/Messages.h"
 #include "ui/RecordEditing.h"
@@ -33,7 +34,7 @@ QString inUseText(const ReferenceLists::Use &use)
 } // namespace
 
 ReferenceListWindow::ReferenceListWindow(AppContext &context, Config config, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, Dialogs::flags())
     , m_context(context)
     , m_dm(context.company())
     , m_config(std::move(config))

@@ -6,13 +6,14 @@
 #include "ui/ActionGuard.h"
 #include "ui/AppContext.h"
 #include "ui/BandedGrid.h"
+#include "ui/Dialogs.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 TFrm_Kart_Arama::TFrm_Kart_Arama(AppContext &context, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, Dialogs::flags())
     , m_dm(context.company())
     , m_cards(context.company().Database, QStringLiteral("Tbl_Kart_Arama"))
 {
@@ -56,7 +57,7 @@ TFrm_Kart_Arama::TFrm_Kart_Arama(AppContext &context, QWidget *parent)
     layout->addLayout(buttons);
 
     connect(&m_cards, &Dataset::currentRowChanged, this, &TFrm_Kart_Arama::selectCard);
-    connect(Btn_Kapat, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+    connect(Btn_Kapat, &QPushButton::clicked, this, &QDialog::accept);
     setFixedSize(QSize(860, 440).expandedTo(sizeHint()));
 }
 
@@ -72,8 +73,6 @@ void TFrm_Kart_Arama::execute(AppContext &context, QWidget *parent)
 {
     (new TFrm_Kart_Arama(context, parent))->exec();
 }
-
-void TFrm_Kart_Arama::reject() {}
 
 // The card the grid stands on becomes the selected card; a filter that leaves no row leaves the
 // selection as it was.

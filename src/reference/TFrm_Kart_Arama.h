@@ -15,6 +15,7 @@ class TFrm_DataModule;
 // letters matched as a Turkish reader expects. The row the grid stands on becomes the main
 // window's selected card, with everything that follows a card change. The grid shows a copy of
 // the main window's card list, so that its filter leaves the main window's card tree whole.
+// "Kapat" and Escape close it.
 class TFrm_Kart_Arama : public QDialog
 {
     Q_OBJECT
@@ -28,10 +29,6 @@ public:
 
     BandedGrid *Grid_Kart_Arama = nullptr;
     QPushButton *Btn_Kapat = nullptr;
-
-public slots:
-    // Escape and the window manager do not close the window: only "Kapat" does.
-    void reject() override;
 
 private:
     void selectCard(int row);

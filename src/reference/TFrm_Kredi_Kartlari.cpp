@@ -9,6 +9,7 @@
 #include "ui/ActionGuard.h"
 #include "ui/AppContext.h"
 #include "ui/BandedTree.h"
+#include "ui/Dialogs.h"
 #include "ui/Editors.h"
 #include "ui/Messages.h"
 #include "ui/RecordEditing.h"
@@ -16,12 +17,15 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using Band = GridColumn::Band;
 
 TFrm_Kredi_Kartlari::TFrm_Kredi_Kartlari(AppContext &context, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, Dialogs::flags())
     , m_context(context)
     , m_dm(context.company())
 {
@@ -74,7 +78,13 @@ TFrm_Kredi_Kartlari::TFrm_Kredi_Kartlari(AppContext &context, QWidget *parent)
     connect(&m_dm.Ds_Kredi_Karti_Kayit, &DataSource::failed, this,
             [this](const QString &text) { Messages::failure(this, text); });
 
-    setFixedSize(QSize(1000, 460).expandedTo(sizeHint()));
+    // Wide enough for every column where the screen has room ("Kart Adı" and "Kart Sahibi"
+    // whole without scrolling sideways), never narrower than designed.
+    // The columns, the tree's vertical bar and the frames and margins around the three bands.
+    const int columns = m_columnsWidth + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 40;
+    const int room = screen() ? screen()->availableGeometry().width() - 40 : columns;
+    setFixedSize(
+        QSize(std::clamp(columns, 1000, std::max(1000, room)), 460).expandedTo(sizeHint()));
 }
 
 void TFrm_Kredi_Kartlari::execute(AppContext &context, QWidget *parent)
@@ -98,73 +108,76 @@ void TFrm_Kredi_Kartlari::buildTree()
         return editor;
     };
     Tree_Kart = new BandedTree(this);
-    Tree_Kart->setDataSource(
-        m_dm.Ds_Kredi_Karti_Kayit, {.key = Column::Id, .parent = Column::EkKartId},
-        {
-            {.caption = QStringLiteral("Kredi Kartı Açıklama"),
-             .field = Column::KartAciklama,
-             .band = Band::Left,
-             .width = 230,
-             .editor = text(Column::KartAciklama)},
-            {.caption = QStringLiteral("Kart Türü"),
-             .field = Column::KartTuru,
-             .width = 100,
-             .editor = text(Column::KartTuru)},
-            {.caption = QStringLiteral("Kart No"),
-             .field = Column::KartNo,
-             .width = 150,
-             .editor = [](QWidget *parent) -> QWidget * {
-                 auto *editor = new MaskEdit(MaskEdit::cardNumberMask(), parent);
-                 Editors::explainRefusedKeys(
-                     editor, QStringLiteral("Kart numarasının ilk ve son dört hanesine "
-                                            "yalnızca rakam girilir: 1234-XXXX-XXXX-5678"));
-                 return editor;
-             }},
-            {.caption = QStringLiteral("Banka Adı"),
-             .field = Column::BankaAdi,
-             .width = 130,
-             .editor = text(Column::BankaAdi)},
-            {.caption = QStringLiteral("Kart Adı"),
-             .field = Column::KartAdi,
-             .width = 130,
-             .editor = text(Column::KartAdi)},
-            {.caption = QStringLiteral("Kart Sahibi"),
-             .field = Column::KartSahibi,
-             .width = 140,
-             .editor = text(Column::KartSahibi)},
-            {.caption = QStringLiteral("Hesap\nKesim"),
-             .field = Column::HesapKesimTarihi,
-             .band = Band::Right,
-             .width = 62,
-             .alignment = Qt::AlignRight,
-             .editor = day},
-            {.caption = QStringLiteral("Son\nÖdeme "),
-             .field = Column::SonOdemeTarihi,
-             .band = Band::Right,
-             .width = 62,
-             .alignment = Qt::AlignRight,
-             .editor = day},
-            {.caption = QStringLiteral("Kart Limiti"),
-             .field = Column::KartLimiti,
-             .band = Band::Right,
-             .width = 110,
-             .alignment = Qt::AlignRight,
-             .pattern = QStringLiteral(",0.00  ;-,0.00 "),
-             .editor = [](QWidget *parent) -> QWidget * {
-                 auto *editor = new AmountEdit(parent);
-                 editor->setMinimum(0.0);
-                 editor->setAlignment(Qt::AlignRight);
-                 Editors::explainRefusedKeys(
-                     editor, QStringLiteral("Kart limitine sıfır veya daha büyük bir tutar "
-                                            "giriniz: 12.500,00"));
-                 return editor;
-             }},
-            {.caption = QStringLiteral("Aktif/Pasif"),
-             .field = Column::Aktif,
-             .band = Band::Right,
-             .width = 84,
-             .checkBox = true},
-        });
+    std::vector<GridColumn> columns{
+        {.caption = QStringLiteral("Kredi Kartı Açıklama"),
+         .field = Column::KartAciklama,
+         .band = Band::Left,
+         .width = 230,
+         .editor = text(Column::KartAciklama)},
+        {.caption = QStringLiteral("Kart Türü"),
+         .field = Column::KartTuru,
+         .width = 100,
+         .editor = text(Column::KartTuru)},
+        {.caption = QStringLiteral("Kart No"),
+         .field = Column::KartNo,
+         .width = 150,
+         .editor = [](QWidget *parent) -> QWidget * {
+             auto *editor = new MaskEdit(MaskEdit::cardNumberMask(), parent);
+             Editors::explainRefusedKeys(
+                 editor, QStringLiteral("Kart numarasının ilk ve son dört hanesine "
+                                        "yalnızca rakam girilir: 1234-XXXX-XXXX-5678"));
+             return editor;
+         }},
+        {.caption = QStringLiteral("Banka Adı"),
+         .field = Column::BankaAdi,
+         .width = 130,
+         .editor = text(Column::BankaAdi)},
+        {.caption = QStringLiteral("Kart Adı"),
+         .field = Column::KartAdi,
+         .width = 130,
+         .editor = text(Column::KartAdi)},
+        {.caption = QStringLiteral("Kart Sahibi"),
+         .field = Column::KartSahibi,
+         .width = 140,
+         .editor = text(Column::KartSahibi)},
+        {.caption = QStringLiteral("Hesap\nKesim"),
+         .field = Column::HesapKesimTarihi,
+         .band = Band::Right,
+         .width = 62,
+         .alignment = Qt::AlignRight,
+         .editor = day},
+        {.caption = QStringLiteral("Son\nÖdeme "),
+         .field = Column::SonOdemeTarihi,
+         .band = Band::Right,
+         .width = 62,
+         .alignment = Qt::AlignRight,
+         .editor = day},
+        {.caption = QStringLiteral("Kart Limiti"),
+         .field = Column::KartLimiti,
+         .band = Band::Right,
+         .width = 110,
+         .alignment = Qt::AlignRight,
+         .pattern = QStringLiteral(",0.00  ;-,0.00 "),
+         .editor = [](QWidget *parent) -> QWidget * {
+             auto *editor = new AmountEdit(parent);
+             editor->setMinimum(0.0);
+             editor->setAlignment(Qt::AlignRight);
+             Editors::explainRefusedKeys(
+                 editor, QStringLiteral("Kart limitine sıfır veya daha büyük bir tutar "
+                                        "giriniz: 12.500,00"));
+             return editor;
+         }},
+        {.caption = QStringLiteral("Aktif/Pasif"),
+         .field = Column::Aktif,
+         .band = Band::Right,
+         .width = 84,
+         .checkBox = true},
+    };
+    m_columnsWidth = 0;
+    for (const GridColumn &column : columns)
+        m_columnsWidth += column.width;
+    Tree_Kart->setDataSource(m_dm.Ds_Kredi_Karti_Kayit,
+                             {.key = Column::Id, .parent = Column::EkKartId}, columns);
 }
 
 void TFrm_Kredi_Kartlari::reject() {}

@@ -53,5 +53,6 @@ private:
     AppContext &m_context;
     TFrm_DataModule &m_dm;
     RecordEditing *m_editing = nullptr;
-    QVariant FParentValue; // the card the last supplementary card was added under
+    int m_columnsWidth = 0; // the declared widths of the tree's columns, in pixels
+    QVariant FParentValue;  // the card the last supplementary card was added under
 };

@@ -38,6 +38,15 @@ public:
     // else's row.
     void reloadUser();
 
+    // The company the login opened: its code and title, as the main window's title names them.
+    struct OpenCompany
+    {
+        QString code;
+        QString title;
+    };
+    const OpenCompany &openCompany() const { return m_openCompany; }
+    void setOpenCompany(const OpenCompany &company) { m_openCompany = company; }
+
     // The main window while it lives; null before the login and after it is closed.
     QWidget *mainWindow() const { return m_mainWindow; }
     void setMainWindow(QWidget *window) { m_mainWindow = window; }
@@ -52,6 +61,7 @@ private:
     TFrm_DataModule_Rapor &m_reports;
     Settings m_settings;
     User m_user;
+    OpenCompany m_openCompany;
     QPointer<QWidget> m_mainWindow;
     QDate m_today;
 };

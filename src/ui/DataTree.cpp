@@ -281,6 +281,12 @@ QVariant DataTreeModel::data(const QModelIndex &index, int role) const
         const int field = dataset.fieldIndex(m_fields.preview);
         return field < 0 ? QVariant() : QVariant(dataset.value(row, field).toString());
     }
+    // The whole text and preview, for a panel narrower than a long name.
+    if (role == Qt::ToolTipRole) {
+        const QString text = data(index, Qt::DisplayRole).toString();
+        const QString preview = data(index, PreviewRole).toString();
+        return preview.isEmpty() ? text : text + QLatin1Char('\n') + preview;
+    }
     return {};
 }
 

@@ -13,7 +13,8 @@ class DataTreeModel;
 // key. One visible column under a bold header shows a text field with a preview line of
 // another field under it (the card number under the description). Typing searches the visible
 // nodes incrementally (Turkish letters matched without regard to case). The focused node and
-// the dataset's current row follow each other. Read-only.
+// the dataset's current row follow each other. A node's tooltip shows its text and preview
+// whole. Read-only.
 class DataTree : public QTreeView
 {
     Q_OBJECT

@@ -1,8 +1,13 @@
 #include "Messages.h"
 
 #include "Product.h"
+#include "TextMetrics.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QHash>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -16,6 +21,27 @@ Messages::Handler &currentHandler()
 {
     static Messages::Handler handler;
     return handler;
+}
+
+// Room for what QMessageBox sizes too tightly: the marks of İ Ö Ü reach above the text label's
+// line height, and a window manager's title bar holds its buttons beside the caption, which
+// Qt leaves 50 pixels for ("Uyarı" over a short text read "U…rı").
+void giveTextRoom(QMessageBox &box)
+{
+    if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+        const int overshoot =
+            (TextMetrics::lineHeight(label->font()) - QFontMetrics(label->font()).height() + 1) / 2;
+        if (overshoot > 0)
+            label->setContentsMargins(0, overshoot, 0, overshoot);
+    }
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    // The caption, an icon before it and three buttons after it, with the frame's margins.
+    const int titleBar = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) +
+                         5 * TextMetrics::lineHeight(titleFont) + 40;
+    if (auto *layout = qobject_cast<QGridLayout *>(box.layout()))
+        layout->addItem(new QSpacerItem(titleBar, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                        layout->rowCount(), 0, 1, layout->columnCount());
 }
 
 } // namespace
@@ -142,16 +168,46 @@ bool Messages::showBox(QWidget *parent, const Message &message)
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.button(QMessageBox::Yes)->setText(QStringLiteral("&Evet"));
         box.button(QMessageBox::No)->setText(QStringLiteral("&Hayır"));
-        box.setDefaultButton(QMessageBox::Yes);
+        // Enter on a delete question keeps the row: deleting takes a deliberate "Evet".
+        box.setDefaultButton(message.kind == Kind::Confirm ? QMessageBox::No : QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
         box.button(QMessageBox::Ok)->setText(QStringLiteral("Tamam"));
     }
+    giveTextRoom(box);
     return box.exec() == QMessageBox::Yes;
 }
 
+namespace {
+
+// Qt texts that Qt's Turkish translation does not hold: the type column of the file dialog names
+// a folder in the file icon provider's own words.
+class MissingQtTexts : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return {};
+        static const QHash<QByteArray, QString> texts{
+            {"Folder", QStringLiteral("Klasör")},
+            {"Drive", QStringLiteral("Sürücü")},
+            {"Shortcut", QStringLiteral("Kısayol")},
+            {"Unknown", QStringLiteral("Bilinmiyor")},
+        };
+        return texts.value(QByteArray(sourceText));
+    }
+    bool isEmpty() const override { return false; }
+};
+
+} // namespace
+
 bool Messages::installTurkishTranslation(QCoreApplication &application)
 {
+    QCoreApplication::installTranslator(new MissingQtTexts(&application));
     auto *translator = new QTranslator(&application);
     if (!translator->load(QStringLiteral("qtbase_tr"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

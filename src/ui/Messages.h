@@ -18,7 +18,7 @@ public:
         Warning,     // "Uyarı", warning icon: refused rights, missing input
         Error,       // "Uyarı", error icon: wrong user name or password
         Information, // "Bilgi", information icon: nothing to change, completion notices
-        Confirm,     // "Dikkat", warning icon, Evet/Hayır: delete confirmations
+        Confirm,     // "Dikkat", warning icon, Evet/Hayır with Hayır the default: deletions
         Question,    // "Onay", information icon, Evet/Hayır: whether to save changes
         Plain,       // no caption of its own, no icon: field checks of the administration windows
         Failure,     // "Hata", error icon: a database or file error stopped an action
@@ -64,9 +64,10 @@ public:
     // plain box) the title of the window it belongs to, or else the program's title.
     static QString boxCaption(QWidget *parent, const Message &message);
 
-    // Loads Qt's own Turkish texts (qtbase_tr) for the standard dialogs; main() calls it once
-    // after creating the application. Returns false when the translation is not installed;
-    // the message boxes set their button texts themselves and stay Turkish either way.
+    // Loads Qt's own Turkish texts (qtbase_tr) for the standard dialogs, and the few that file
+    // lacks (the file dialog's "Klasör"); main() calls it once after creating the application.
+    // Returns false when Qt's translation is not installed; the message boxes set their button
+    // texts themselves and stay Turkish either way.
     static bool installTurkishTranslation(QCoreApplication &application);
 
 private:

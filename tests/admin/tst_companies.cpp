@@ -16,6 +16,7 @@
 #include "ui/VerticalGrid.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -58,6 +59,7 @@ private slots:
     void longTitlesShowWholeAndTheStemIsNotEditable();
     void aFailedAddLeavesTheChangedCompanyItsDatabase();
     void anAddedCompanyGetsItsDatabaseWhateverIsPressedBetween();
+    void closingAfterAnUntouchedAddAsks_data();
     void closingAfterAnUntouchedAddAsks();
     void backupAndRestoreNeedTheAdministratorsRight_data();
     void backupAndRestoreNeedTheAdministratorsRight();
@@ -476,15 +478,27 @@ void TestCompanies::anAddedCompanyGetsItsDatabaseWhateverIsPressedBetween()
 
 // A company begun and left untouched is not left in the transaction for the next commit to
 // store: closing asks, and Hayır removes it.
+void TestCompanies::closingAfterAnUntouchedAddAsks_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Kapat") << false;
+    QTest::newRow("Escape, as Kapat") << true;
+}
+
 void TestCompanies::closingAfterAnUntouchedAddAsks()
 {
+    QFETCH(bool, escape);
     MessageRecorder messages;
     messages.answer({false});
     m_window->Btn_Firma_Ekle->click();
     m_window->PageControl->setCurrentIndex(0);
-    m_window->Btn_Kapat->click();
+    if (escape)
+        QTest::keyClick(m_window, Qt::Key_Escape);
+    else
+        m_window->Btn_Kapat->click();
     QCOMPARE(messages.texts(),
              QStringList{QStringLiteral("Yaptığınız değişiklikleri kaydetmek istiyor musunuz?")});
+    QVERIFY(!m_window->isVisible());
     m_dm->IBDatabase.commitRetaining(); // as a later save in another window would
     QCOMPARE(storedCompanies().size(), 1);
 }
@@ -560,21 +574,44 @@ void TestCompanies::aBackupMadeInTheWindowRestoresAsASecondCompany()
     QCOMPARE(messages.texts().size(), 1);
     QVERIFY(messages.texts().constFirst().startsWith("Yedekleme tamamlandı."));
 
+    // The restore opens where the backup went. A code in use is refused at once and the window
+    // stays with what was typed, for another code.
+    QString openedIn;
+    QStringList refusals;
+    QString titleKept;
     {
         const auto answers = answerDialogs(
             {[&](QDialog *dialog) {
+                 openedIn = qobject_cast<QFileDialog *>(dialog)->directory().absolutePath();
                  auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
                  QVERIFY(name);
                  name->setText(backup);
                  dialog->accept();
              },
              [&](QDialog *dialog) {
-                 dialog->findChild<QLineEdit *>("Ed_Firma_Kodu")->setText("IKINCI");
-                 dialog->findChild<QLineEdit *>("Ed_Firma_Unvani")->setText("İkinci Firma");
-                 dialog->accept();
+                 auto *code = dialog->findChild<QLineEdit *>("Ed_Firma_Kodu");
+                 auto *title = dialog->findChild<QLineEdit *>("Ed_Firma_Unvani");
+                 QAbstractButton *ok = nullptr;
+                 for (QAbstractButton *button : dialog->findChild<QDialogButtonBox *>()->buttons())
+                     if (button->text() == "Tamam")
+                         ok = button;
+                 QVERIFY(ok);
+                 code->setText("ANA");
+                 title->setText("İkinci Firma");
+                 ok->click();
+                 QVERIFY(dialog->isVisible());
+                 refusals = messages.texts().mid(1);
+                 titleKept = title->text();
+                 code->setText("IKINCI");
+                 ok->click();
              }});
         m_window->Btn_Geri_Yukle->click();
     }
+    QCOMPARE(openedIn, QFileInfo(backup).absolutePath());
+    QCOMPARE(refusals,
+             QStringList{"'ANA' kodlu bir firma zaten var. Geri yüklenen firmaya başka bir kod "
+                         "verin."});
+    QCOMPARE(titleKept, "İkinci Firma");
     QCOMPARE(messages.texts().last(), "Geri yükleme tamamlandı: IKINCI firması eklendi.");
     const QList<DataFolder::Company> companies = storedCompanies();
     QCOMPARE(companies.size(), 2);

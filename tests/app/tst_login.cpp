@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <map>
 #include <memory>
 #include <unistd.h>
 
@@ -131,10 +132,10 @@ void TestLogin::init()
         parameters["ID"] = registry.generatorValue("GEN_FIRMA_TANIM_ID");
         registry.execute(sql, parameters);
     };
-    const QString company =
-        "INSERT INTO FIRMA_TANIM (ID, FIRMA_KODU, DATA_YOL) VALUES (:ID, :KOD, :YOL)";
-    add(company, {{"KOD", "ABC"}, {"YOL", stem}});
-    add(company, {{"KOD", "DEF"}, {"YOL", "2024_01_01_01"}}); // no such file
+    const QString company = "INSERT INTO FIRMA_TANIM (ID, FIRMA_KODU, UNVANI, DATA_YOL) VALUES "
+                            "(:ID, :KOD, :UNVAN, :YOL)";
+    add(company, {{"KOD", "ABC"}, {"UNVAN", "ABC Gıda Ltd. Şti."}, {"YOL", stem}});
+    add(company, {{"KOD", "DEF"}, {"UNVAN", "DEF"}, {"YOL", "2024_01_01_01"}}); // no such file
     const QString user = "INSERT INTO KULLANICI (ID, KULLANICI_ADI, SIFRE, YONETICI) VALUES (:ID, "
                          ":AD, :SIFRE, 'True')";
     add(user, {{"AD", "ALİ"}, {"SIFRE", m_hash}});
@@ -207,6 +208,9 @@ void TestLogin::verifyLoggedIn(const QString &company, const QString &user)
     // The login state: the chosen company and the logged-in user are the current rows.
     QCOMPARE(m_program->registry().Tbl_Firmalar.value("FIRMA_KODU").toString(), company);
     QCOMPARE(m_program->registry().Tbl_Kullanicilar.value("KULLANICI_ADI").toString(), user);
+    // The main window says which company is open.
+    const QString title = mainWindow()->windowTitle();
+    QVERIFY2(title.contains(company) && title.contains("ABC Gıda Ltd. Şti."), qPrintable(title));
 }
 
 void TestLogin::verifyNotLoggedIn()
@@ -595,25 +599,33 @@ void TestLogin::keysMoveTheFocus()
 void TestLogin::enterLogsIn_data()
 {
     QTest::addColumn<bool>("remembered");
-    QTest::newRow("Enter in the password") << false;
-    QTest::newRow("Enter on Tamam after a remembered login") << true;
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("Enter in the password") << false << "Edt_Sifre";
+    QTest::newRow("Enter on the remember box") << false << "Chk_Animsa";
+    QTest::newRow("Enter on Tamam after a remembered login") << true << "Btn_Tamam";
 }
 
 void TestLogin::enterLogsIn()
 {
     QFETCH(bool, remembered);
+    QFETCH(QString, focused);
     if (remembered)
         writeRememberedLogin("True");
     MessageRecorder messages;
     openWindow();
+    const std::map<QString, QWidget *> controls{{"Edt_Sifre", m_window->Edt_Sifre},
+                                                {"Chk_Animsa", m_window->Chk_Animsa},
+                                                {"Btn_Tamam", m_window->Btn_Tamam}};
+    QWidget *control = controls.at(focused);
     if (!remembered) {
         fill("ABC", "ALİ", "Gizli1");
-        m_window->Edt_Sifre->setFocus();
+        control->setFocus();
     }
-    QTRY_COMPARE(QApplication::focusWidget(),
-                 remembered ? static_cast<QWidget *>(m_window->Btn_Tamam) : m_window->Edt_Sifre);
+    QTRY_COMPARE(QApplication::focusWidget(), control);
+    const bool ticked = m_window->Chk_Animsa->isChecked();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY2(messages.isEmpty(), qPrintable(messages.texts().join('\n')));
+    QCOMPARE(m_window->Chk_Animsa->isChecked(), ticked); // Enter logs in, it does not tick
     verifyLoggedIn("ABC", "ALİ");
 }
 

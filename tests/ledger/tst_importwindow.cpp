@@ -199,9 +199,18 @@ void TestImportWindow::enterMovesOnAndEscapeCloses()
     QTRY_VERIFY(m_window->Spn_Kolon[0]->hasFocus());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTRY_VERIFY(m_window->Spn_Kolon[1]->hasFocus());
-    m_window->Btn_Aktar->setFocus();
-    QTest::keyClick(m_window->Btn_Aktar, Qt::Key_Return); // moves on, does not import
-    QTRY_VERIFY(m_window->Btn_Kapat->hasFocus());
+    // From the last row number Enter goes on to "Excel'den Aktar" and presses it: the emptied
+    // start row is refused before any file is asked for.
+    m_window->Spn_Baslangic->setVariantValue(QVariant());
+    m_window->Spn_Bitis->setFocus();
+    QTRY_VERIFY(m_window->Spn_Bitis->hasFocus());
+    MessageRecorder messages;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(m_window->Btn_Aktar->hasFocus());
+    QVERIFY(messages.isEmpty());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(messages.texts(), QStringList{"Aktarım Yapılacak Kayıt Sayısını Seçiniz !"});
+    QVERIFY(m_window);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY(!m_window);
 }

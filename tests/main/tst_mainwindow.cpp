@@ -7,6 +7,7 @@
 #include "main/TFRMANAFORM.h"
 #include "main/TFRMHAKKINDA.h"
 #include "main/TFrm_Acilis_Uyari.h"
+#include "main/charts/CategoryChart.h"
 #include "main/tabs/PaymentListTab.h"
 #include "main/tabs/PeriodFilter.h"
 #include "main/tabs/SpendingListTab.h"
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QSplitterHandle>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -57,6 +59,7 @@ private slots:
     void programFormatsHoldInTheWholeProgram();
     void toolbarInItsOrderSwitchesTabs();
     void windowCoversTheWorkArea();
+    void cardPanelKeepsItsWidthAndTheTreeTakesAFoldedDonutsRoom();
     void startUpOpensTheWarningsOnlyForExactTrue_data();
     void startUpOpensTheWarningsOnlyForExactTrue();
     void definitionsNeedTheAdministratorRight_data();
@@ -421,6 +424,44 @@ void TestMainWindow::windowCoversTheWorkArea()
     QCOMPARE(m_window->frameGeometry(), area);
     QVERIFY(!(m_window->windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(m_window->windowFlags() & Qt::WindowMinimizeButtonHint);
+}
+
+// The card panel starts at its designed width and, once the user has moved it, at the width they
+// left it; a folded donut leaves no grey gap under the card tree.
+void TestMainWindow::cardPanelKeepsItsWidthAndTheTreeTakesAFoldedDonutsRoom()
+{
+    const auto open = [this] {
+        openWindow();
+        m_window->setFixedSize(1280, 760);
+        QApplication::processEvents();
+    };
+    open();
+    QSplitter *splitter = m_window->Splitter;
+    QCOMPARE(splitter->sizes().constFirst(), 244);
+
+    QSplitterHandle *handle = splitter->handle(1);
+    const QPoint from = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, from);
+    QTest::mouseMove(handle, from + QPoint(60, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, from + QPoint(60, 0));
+    const int moved = splitter->sizes().constFirst();
+    QVERIFY2(moved > 280, qPrintable(QString::number(moved)));
+    delete m_window.data();
+    open();
+    QCOMPARE(m_window->Splitter->sizes().constFirst(), moved);
+
+    CategoryChart *chart = m_window->Chart_Kategori;
+    QVERIFY(chart->isChartShown());
+    const int tree = m_window->Tree_Kart->height();
+    const int donut = chart->height();
+    chart->setChartShown(false);
+    QApplication::processEvents();
+    const int header = chart->height();
+    QVERIFY2(header < donut / 2, qPrintable(QString("%1 of %2").arg(header).arg(donut)));
+    QCOMPARE(m_window->Tree_Kart->height(), tree + donut - header);
+    chart->setChartShown(true);
+    QApplication::processEvents();
+    QCOMPARE(chart->height(), donut);
 }
 
 void TestMainWindow::startUpOpensTheWarningsOnlyForExactTrue_data()

@@ -229,6 +229,18 @@ void TestMainWindowLists::spendingsAndDistributionFollowTheCardAndThePeriod()
     spendings->setFocus();
     QTest::keyClick(spendings, Qt::Key_Escape);
     QCOMPARE(column(spendings, "VALOR"), (QStringList{"10.03.2023", "05.04.2023"}));
+
+    // Also with the focus outside the tab, in the card tree; a hidden tab's Escape does nothing.
+    period->Btn_Tumunu_Listele->click();
+    QCOMPARE(spendings->rowCount(), 4);
+    m_window->Tree_Kart->setFocus();
+    QTest::keyClick(m_window->Tree_Kart, Qt::Key_Escape);
+    QCOMPARE(column(spendings, "VALOR"), (QStringList{"10.03.2023", "05.04.2023"}));
+    period->Btn_Tumunu_Listele->click();
+    showInner(TFRMANAFORM::OdemeListesi);
+    m_window->Tree_Kart->setFocus();
+    QTest::keyClick(m_window->Tree_Kart, Qt::Key_Escape);
+    QCOMPARE(spendings->rowCount(), 4);
 }
 
 void TestMainWindowLists::paymentListKeepsItsDatesAcrossACardChange()

@@ -29,6 +29,7 @@ private slots:
 
     void typingFindsTheCardAndSelectsIt_data();
     void typingFindsTheCardAndSelectsIt();
+    void closingWithoutAChoiceKeepsTheSelection_data();
     void closingWithoutAChoiceKeepsTheSelection();
 
 private:
@@ -161,10 +162,21 @@ void TestCardSearch::typingFindsTheCardAndSelectsIt()
     QVERIFY2(messages.isEmpty(), qPrintable(messages.texts().join('\n')));
 }
 
+void TestCardSearch::closingWithoutAChoiceKeepsTheSelection_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Kapat") << false;
+    QTest::newRow("Escape") << true;
+}
+
 void TestCardSearch::closingWithoutAChoiceKeepsTheSelection()
 {
+    QFETCH(bool, escape);
     openSearch();
-    m_window->Btn_Kapat->click();
+    if (escape)
+        QTest::keyClick(m_window->Grid_Kart_Arama, Qt::Key_Escape);
+    else
+        m_window->Btn_Kapat->click();
     QTRY_VERIFY(m_window.isNull());
     QCOMPARE(selectedCard(), QString("IŞIK KARTI"));
 

@@ -92,6 +92,9 @@ void TestDataTree::nodesHangUnderTheirParentsInKeyOrder()
     QCOMPARE(description(model->index(0, 0, supplementary)), QString("ŞOFÖR KARTI"));
     QCOMPARE(model->index(0, 0, supplementary).data(DataTreeModel::PreviewRole).toString(),
              QString("4000-XXXX-XXXX-0004"));
+    // A name cut by a narrow panel reads whole in the tooltip.
+    QCOMPARE(model->index(0, 0, supplementary).data(Qt::ToolTipRole).toString(),
+             QString("ŞOFÖR KARTI\n4000-XXXX-XXXX-0004"));
     QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QString("Kredi Kartları Listesi"));
     QVERIFY(m_tree->header()->font().bold());
     // A new card appears under its parent as soon as it is read.

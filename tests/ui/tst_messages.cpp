@@ -1,13 +1,17 @@
 #include "data/TFrm_DataModule.h"
 #include "data/fb/Error.h"
 #include "data/fb/Runtime.h"
+#include "support/InkCheck.h"
 #include "support/TestDatabases.h"
 #include "support/TestFolder.h"
 #include "ui/ActionGuard.h"
 #include "ui/Messages.h"
 #include "ui/Product.h"
 
+#include <QAbstractFileIconProvider>
 #include <QApplication>
+#include <QDir>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -28,6 +32,10 @@ private slots:
     void kindsHaveTheirCaptions();
     void recorderAnswersInOrderAndRestoresTheBoxes();
     void questionBoxSpeaksTurkish();
+    void keyAnswersTheBox_data();
+    void keyAnswersTheBox();
+    void boxTextKeepsTheMarksOfItsCapitals();
+    void fileDialogNamesAFolderInTurkish();
     void boxWithoutCaptionTakesItsWindowsTitle_data();
     void boxWithoutCaptionTakesItsWindowsTitle();
     void guardShowsTheDatabasesTextAndStops();
@@ -128,6 +136,65 @@ void TestMessages::questionBoxSpeaksTurkish()
     QCOMPARE(title, QString("Dikkat"));
     buttons.sort();
     QCOMPARE(buttons, QStringList({"&Evet", "&Hayır"}));
+}
+
+void TestMessages::keyAnswersTheBox_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("answer");
+    const int confirm = int(Messages::Kind::Confirm);
+    const int question = int(Messages::Kind::Question);
+    QTest::newRow("Enter on a delete question keeps the row")
+        << confirm << int(Qt::Key_Return) << false;
+    QTest::newRow("Escape on a delete question keeps the row")
+        << confirm << int(Qt::Key_Escape) << false;
+    QTest::newRow("Enter on the save question saves") << question << int(Qt::Key_Return) << true;
+    QTest::newRow("Escape on the save question does not")
+        << question << int(Qt::Key_Escape) << false;
+}
+
+// The real box answering a key pressed where the focus is, as the user presses it.
+void TestMessages::keyAnswersTheBox()
+{
+    QFETCH(int, kind);
+    QFETCH(int, key);
+    QFETCH(bool, answer);
+    QTimer::singleShot(0, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        QVERIFY(box);
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus && box->isAncestorOf(focus) ? focus : box, Qt::Key(key));
+    });
+    const Messages::Kind shown = Messages::Kind(kind);
+    QCOMPARE(Messages::showBox(
+                 nullptr, {shown, Messages::captionOf(shown), "Bu kaydı silmek istiyor musunuz?"}),
+             answer);
+}
+
+void TestMessages::boxTextKeepsTheMarksOfItsCapitals()
+{
+    const QString text = "Önce ek kartları siliniz !";
+    QString missing = "the box did not open";
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        auto *label = box->findChild<QLabel *>("qt_msgbox_label");
+        QVERIFY(label);
+        const QRect area = label->rect();
+        missing = InkCheck::missing(
+            label, label->font(), text, [&](const QString &shown) { label->setText(shown); }, area);
+        box->button(QMessageBox::Ok)->click();
+    });
+    Messages::showBox(nullptr, {Messages::Kind::Information, "Uyarı", text});
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+}
+
+// Qt's Turkish translation leaves the type column of the file dialog saying "Folder".
+void TestMessages::fileDialogNamesAFolderInTurkish()
+{
+    Messages::installTurkishTranslation(*qApp);
+    QCOMPARE(QAbstractFileIconProvider().type(QFileInfo(QDir::tempPath())), QString("Klasör"));
 }
 
 void TestMessages::boxWithoutCaptionTakesItsWindowsTitle_data()

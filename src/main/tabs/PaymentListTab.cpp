@@ -8,6 +8,7 @@
 #include "main/CardListQueries.h"
 #include "ui/ActionGuard.h"
 #include "ui/AppContext.h"
+#include "ui/FlowLayout.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

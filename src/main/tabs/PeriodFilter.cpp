@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
-#include <QStyle>
+#include <algorithm>
 
 PeriodFilter::PeriodFilter(const QString &title, QWidget *parent)
     : QGroupBox(title, parent)
@@ -18,10 +18,13 @@ PeriodFilter::PeriodFilter(const QString &title, QWidget *parent)
     Edt_Bitis = new DateEdit(this);
     // Each box as wide as a date and its calendar button need, not a line edit's usual
     // seventeen characters: the strip above the spending list holds two groups and a button.
+    // The box's own frame, margins and button are what its minimum size adds to one character.
     for (DateEdit *box : {Edt_Baslangic, Edt_Bitis}) {
-        const int text = box->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000"));
-        const int button = box->style()->pixelMetric(QStyle::PM_SmallIconSize) + 8;
-        box->setFixedWidth(text + button + 16);
+        const QFontMetrics metrics = box->fontMetrics();
+        const int chrome = box->minimumSizeHint().width() - metrics.maxWidth();
+        const int text = std::max(metrics.horizontalAdvance(QStringLiteral("00.00.0000")),
+                                  metrics.horizontalAdvance(QStringLiteral("__.__.____")));
+        box->setFixedWidth(chrome + text + 6); // and the cursor beyond the last digit
     }
     Btn_Sorgula = new QPushButton(QStringLiteral("Sorgula"), this);
     Btn_Tumunu_Listele = new QPushButton(QStringLiteral("Tümünü Listele"), this);
@@ -40,9 +43,11 @@ PeriodFilter::PeriodFilter(const QString &title, QWidget *parent)
 
     connect(Btn_Sorgula, &QPushButton::clicked, this, [this] { emit queryRequested(period()); });
     connect(Btn_Tumunu_Listele, &QPushButton::clicked, this, &PeriodFilter::allRequested);
-    // Escape answers as "Sorgula" while the tab holding the group shows.
+    // Escape answers as "Sorgula" while the tab holding the group shows, wherever the focus is
+    // in the main window (the card tree, the other side's boxes): a hidden tab's shortcut is
+    // not active.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), parent);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, Btn_Sorgula, &QPushButton::click);
 }
 

@@ -10,8 +10,8 @@ class QPushButton;
 
 // The period group of a list: the from box, "ile", the to box, "arasında", then "Sorgula" and
 // "Tümünü Listele". The boxes take dates only. "Sorgula" asks for the list of the period in the
-// boxes, "Tümünü Listele" for the whole list; Escape anywhere in the tab that holds the group
-// answers as "Sorgula".
+// boxes, "Tümünü Listele" for the whole list; Escape answers as "Sorgula" whenever the tab that
+// holds the group shows, wherever the focus is in the window.
 class PeriodFilter : public QGroupBox
 {
     Q_OBJECT

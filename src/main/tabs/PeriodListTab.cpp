@@ -3,8 +3,8 @@
 #include "PeriodFilter.h"
 #include "ui/ActionGuard.h"
 #include "ui/BandedGrid.h"
+#include "ui/FlowLayout.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 PeriodListTab::PeriodListTab(AppContext &context, const QString &title, ListKind list,
@@ -13,13 +13,9 @@ PeriodListTab::PeriodListTab(AppContext &context, const QString &title, ListKind
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
-    m_strip = new QHBoxLayout;
-    m_strip->setSpacing(6);
+    m_strip = new FlowLayout(nullptr, 6);
     Grp_Tarih = new PeriodFilter(title, this);
-    // The groups of the strip keep their whole width: a squeezed date box would cover "ile".
-    Grp_Tarih->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     m_strip->addWidget(Grp_Tarih);
-    m_strip->addStretch(1);
     layout->addLayout(m_strip);
     layout->addWidget(makeGrid(list, source), 1);
 

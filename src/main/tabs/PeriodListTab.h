@@ -3,7 +3,7 @@
 #include "MainWindowTab.h"
 
 class PeriodFilter;
-class QHBoxLayout;
+class FlowLayout;
 
 // A tab whose list is queried over a period of dates or whole: a strip with the period group
 // (after whatever the tab puts before it) above the list's grid; "Sorgula" queries the period
@@ -26,6 +26,7 @@ protected:
     // The list for a period, or the whole list; nothing while the card list is closed.
     virtual void query(const std::optional<StatementCalendar::Period> &period) = 0;
 
-    // The strip above the grid; tabs insert their groups before the period group.
-    QHBoxLayout *m_strip = nullptr;
+    // The strip above the grid; tabs insert their groups before the period group. What does not
+    // fit the tab's width goes on to a second row rather than over its neighbours.
+    FlowLayout *m_strip = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "main/CardListQueries.h"
 #include "ui/ActionGuard.h"
 #include "ui/AppContext.h"
+#include "ui/FlowLayout.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -38,7 +39,7 @@ SpendingListTab::SpendingListTab(AppContext &context, QWidget *parent)
     connect(Btn_Harcama_Aktar, &QPushButton::clicked, this,
             ActionGuard::wrap(this, [this] { TFrm_HarcamaExcel::execute(m_context, window()); }));
     m_strip->insertWidget(0, Grp_Islemler);
-    m_strip->insertWidget(1, Btn_Harcama_Aktar, 0, Qt::AlignBottom);
+    m_strip->insertWidget(1, Btn_Harcama_Aktar);
 }
 
 void SpendingListTab::connectOperations()
