@@ -7,9 +7,9 @@ set -euo pipefail
 packages=(
     # Build tools
     build-essential cmake ninja-build pkg-config ccache git clang-format
-    # Qt 6: widgets, printing, charts, SVG, tests, Qt's own Turkish texts, and the private
-    # header of the system locale that carries the program's fixed formats
-    qt6-base-dev qt6-base-private-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libqt6svg6-dev
+    # Qt 6: widgets, printing, SVG, tests, Qt's own Turkish texts, and the private header of the
+    # system locale that carries the program's fixed formats
+    qt6-base-dev qt6-base-private-dev qt6-svg-dev libqt6svg6-dev
     qt6-translations-l10n libgl-dev
     # Firebird 3: client library and headers, embedded engine, server, isql and gbak
     firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils
