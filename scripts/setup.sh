@@ -17,8 +17,8 @@ packages=(
     libfreexl-dev libquazip1-qt6-dev libsodium-dev
     # Headless windows, and independent readers of the PDFs and pictures the tests make
     xvfb xauth poppler-utils imagemagick
-    # Checks the installed AppStream file
-    appstream
+    # Check the installed AppStream file and the Debian package
+    appstream lintian
     # The fonts reports are laid out with (docs/report-fonts.md)
     fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra
 )
