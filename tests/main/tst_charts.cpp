@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
@@ -45,6 +46,7 @@ private slots:
     void donutShowsTheCardsCategories_data();
     void donutShowsTheCardsCategories();
     void donutFollowsTheCardAndTheClose();
+    void longLegendScrollsInALowPanel();
     void barsStackTheYearsInstalmentsPerCard();
     void barsAreEmptyForOtherRowsOfTheSameDataset_data();
     void barsAreEmptyForOtherRowsOfTheSameDataset();
@@ -216,6 +218,31 @@ void TestCharts::donutFollowsTheCardAndTheClose()
     chart.setChartShown(true);
     QCOMPARE(labels(chart.pie()), QStringList{"GIDA: 100,00 (%100,0)"});
     QVERIFY(!chart.isEmpty());
+}
+
+void TestCharts::longLegendScrollsInALowPanel()
+{
+    addSpendings(1, {{"OFİS MALZEMESİ VE KIRTASİYE GİDERLERİ", 80},
+                     {"AKARYAKIT İSTASYONU HARCAMALARI", 70},
+                     {"KONAKLAMA VE SEYAHAT", 60},
+                     {"ELEKTRONİK", 50},
+                     {"GIDA", 40},
+                     {"SAĞLIK", 30},
+                     {"EĞİTİM", 20}});
+    CategoryChart chart(m_dm->Tbl_Kart_Dagilim, settings());
+    chart.resize(180, 160);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    readDistribution(1);
+
+    // Lower than its seven long names need: the chart keeps its height and scrolls.
+    const PieChart *pie = chart.pie();
+    QCOMPARE(pie->legend().count(), 7);
+    QTRY_VERIFY(chart.View_Grafik->verticalScrollBar()->isVisible());
+    QVERIFY(pie->height() >= pie->heightForWidth(pie->width()));
+    QVERIFY(pie->height() > chart.View_Grafik->viewport()->height());
+    for (int i = 0; i < 7; ++i)
+        QVERIFY(QRectF(pie->rect()).contains(pie->legend().entryRect(i)));
 }
 
 void TestCharts::barsStackTheYearsInstalmentsPerCard()

@@ -363,8 +363,11 @@ void PieChart::paintEvent(QPaintEvent *)
         painter.drawPath(path);
         const QString text = sliceText(i);
         if (!text.isEmpty()) {
-            // Dark text on a light slice, white on a dark one.
-            painter.setPen(colour.lightnessF() > 0.6 ? QColor(0x30, 0x30, 0x30) : Qt::white);
+            // Dark text on a light slice, white on a dark one, by the colour's perceived
+            // brightness (green counts most, blue least).
+            const int brightness =
+                (299 * colour.red() + 587 * colour.green() + 114 * colour.blue()) / 1000;
+            painter.setPen(brightness > 165 ? QColor(0x30, 0x30, 0x30) : QColor(Qt::white));
             painter.drawText(sliceTextRect(i), Qt::AlignCenter | Qt::TextDontClip, text);
         }
         painter.restore();
