@@ -7,9 +7,9 @@ set -euo pipefail
 packages=(
     # Build tools
     build-essential cmake ninja-build pkg-config ccache git clang-format
-    # Qt 6: widgets, printing, charts, SVG, tests, Qt's own Turkish texts, and the private
-    # header of the system locale that carries the program's fixed formats
-    qt6-base-dev qt6-base-private-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libqt6svg6-dev
+    # Qt 6: widgets, printing, SVG, tests, Qt's own Turkish texts, and the private header of the
+    # system locale that carries the program's fixed formats
+    qt6-base-dev qt6-base-private-dev qt6-svg-dev libqt6svg6-dev
     qt6-translations-l10n libgl-dev
     # Firebird 3: client library and headers, embedded engine, server, isql and gbak
     firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils
@@ -17,8 +17,8 @@ packages=(
     libfreexl-dev libquazip1-qt6-dev libsodium-dev
     # Headless windows, and independent readers of the PDFs and pictures the tests make
     xvfb xauth poppler-utils imagemagick
-    # Checks the installed AppStream file
-    appstream
+    # Check the installed AppStream file and the Debian package
+    appstream lintian
     # The fonts reports are laid out with (docs/report-fonts.md)
     fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra
 )

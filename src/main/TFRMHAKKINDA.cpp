@@ -10,6 +10,39 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+namespace {
+
+// The libraries the program links and their licences, as Debian ships them
+// (docs/licences.md names their files and packages).
+struct Library
+{
+    const char *name;
+    const char *licence;
+};
+
+constexpr Library libraries[] = {
+    {"Qt 6 (Core, Gui, Widgets, PrintSupport, Svg)", "LGPL-3"},
+    {"Firebird istemcisi ve gömülü sunucu", "IPL-1.0, IDPL-1.0"},
+    {"libsodium", "ISC"},
+    {"FreeXL", "MPL-1.1 / LGPL-2.1+ / GPL-2+"},
+    {"QuaZip", "LGPL-2.1+ (statik bağlama istisnalı)"},
+    {"zlib", "Zlib"},
+    {"GNU C kütüphanesi", "LGPL-2.1+"},
+    {"GNU C++ kütüphanesi", "GPL-3+ (GCC çalışma kütüphanesi istisnalı)"},
+};
+
+QString libraryTable()
+{
+    QString rows;
+    for (const Library &library : libraries)
+        rows += QStringLiteral("<tr><td>%1</td><td style=\"padding-left:12px\">%2</td></tr>")
+                    .arg(QString::fromUtf8(library.name).toHtmlEscaped(),
+                         QString::fromUtf8(library.licence).toHtmlEscaped());
+    return QStringLiteral("<b>Lisanslar</b><table style=\"margin-top:4px\">%1</table>").arg(rows);
+}
+
+} // namespace
+
 TFRMHAKKINDA::TFRMHAKKINDA(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint)
@@ -40,6 +73,14 @@ TFRMHAKKINDA::TFRMHAKKINDA(QWidget *parent)
     Lbl_Web = Product::webLabel(this);
     Lbl_Mail = Product::mailLabel(this);
 
+    auto *licenceLine = new QFrame(this);
+    licenceLine->setFrameShape(QFrame::HLine);
+    licenceLine->setFrameShadow(QFrame::Sunken);
+    Lbl_Lisans = new QLabel(
+        QStringLiteral("Pelvora, Mozilla Public License 2.0 (MPL-2.0) ile lisanslanmıştır."), this);
+    Lbl_Kutuphaneler = new QLabel(libraryTable(), this);
+    Lbl_Kutuphaneler->setTextFormat(Qt::RichText);
+
     auto *texts = new QVBoxLayout;
     texts->addWidget(Lbl_Urun);
     texts->addWidget(Lbl_Surum);
@@ -49,6 +90,10 @@ TFRMHAKKINDA::TFRMHAKKINDA(QWidget *parent)
     texts->addWidget(Lbl_Firma);
     texts->addWidget(Lbl_Web);
     texts->addWidget(Lbl_Mail);
+    texts->addSpacing(8);
+    texts->addWidget(licenceLine);
+    texts->addWidget(Lbl_Lisans);
+    texts->addWidget(Lbl_Kutuphaneler);
 
     auto *body = new QHBoxLayout;
     body->addWidget(icon);

@@ -5,8 +5,8 @@
 class QLabel;
 class QPushButton;
 
-// The about box: the product's name and version and the maker's contact details. Modal;
-// destroyed when closed.
+// The about box: the product's name and version, the maker's contact details, the program's
+// licence and the libraries it uses with theirs. Modal; destroyed when closed.
 class TFRMHAKKINDA : public QDialog
 {
     Q_OBJECT
@@ -22,5 +22,7 @@ public:
     QLabel *Lbl_Firma = nullptr;
     QLabel *Lbl_Web = nullptr;
     QLabel *Lbl_Mail = nullptr;
+    QLabel *Lbl_Lisans = nullptr;       // the program's licence
+    QLabel *Lbl_Kutuphaneler = nullptr; // "Lisanslar": each library and its licence
     QPushButton *Btn_Tamam = nullptr;
 };

@@ -30,10 +30,20 @@ deb)
     package=$(ls -t "${packages[@]}" | head -1)
     dpkg-deb --field "$package" Depends | grep -q 'firebird3.0-server-core' ||
         fail "the package does not depend on the Firebird engine"
+    if dpkg-deb --field "$package" Depends | grep -qi 'charts'; then
+        fail "the package depends on Qt Charts"
+    fi
     dpkg -x "$package" "$work/root"
     prefix=$work/root/opt/pelvora
     share=$work/root/usr/share
-    [[ -f $work/root/usr/share/doc/pelvora/copyright ]] || fail "no copyright file"
+    copyright=$work/root/usr/share/doc/pelvora/copyright
+    [[ -f $copyright ]] || fail "no copyright file"
+    grep -qx 'License: MPL-2.0' "$copyright" || fail "the copyright file does not name MPL-2.0"
+    command -v lintian >/dev/null || fail "lintian is missing (scripts/setup.sh installs it)"
+    if ! findings=$(lintian --fail-on error,warning "$package" 2>&1); then
+        echo "$findings" >&2
+        fail "lintian finds fault with $package"
+    fi
     ;;
 *)
     fail "unknown mode $mode"
@@ -58,6 +68,20 @@ metainfo=$share/metainfo/org.pelvora.Pelvora.metainfo.xml
 if command -v appstreamcli >/dev/null; then
     appstreamcli validate --no-net "$metainfo" >/dev/null || fail "appstreamcli refuses $metainfo"
 fi
+
+# No installed program links Qt Charts (GPL-3 only), and every library that a program, or the
+# Firebird library shipped beside them, needs directly is named with its licence in
+# docs/licences.md.
+licences=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../docs" && pwd)/licences.md
+for binary in pelvora pelvora-cli pelvora-xls firebird/intl/libfbintl.so; do
+    if ldd "$prefix/$binary" | grep -qi 'libQt6Charts'; then
+        fail "$binary links Qt Charts"
+    fi
+    while read -r soname; do
+        grep -qF "\`$soname\`" "$licences" ||
+            fail "$binary needs $soname, which docs/licences.md does not name"
+    done < <(readelf -d "$prefix/$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p')
+done
 
 # The installed program keeps its user's settings in the user's configuration folder, starting
 # from a copy of the installed ones; the installed folder is left as it was.

@@ -9,20 +9,16 @@
 #include "support/TestDatabases.h"
 #include "support/TestFolder.h"
 #include "ui/Messages.h"
+#include "ui/charts/BarChart.h"
+#include "ui/charts/PieChart.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSet>
-#include <QCategoryAxis>
-#include <QChart>
-#include <QChartView>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QLegend>
-#include <QLegendMarker>
-#include <QPieSeries>
-#include <QPieSlice>
-#include <QStackedBarSeries>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
@@ -50,6 +46,7 @@ private slots:
     void donutShowsTheCardsCategories_data();
     void donutShowsTheCardsCategories();
     void donutFollowsTheCardAndTheClose();
+    void longLegendScrollsInALowPanel();
     void barsStackTheYearsInstalmentsPerCard();
     void barsAreEmptyForOtherRowsOfTheSameDataset_data();
     void barsAreEmptyForOtherRowsOfTheSameDataset();
@@ -63,7 +60,7 @@ private:
     void readDistribution(int card);
     void readYear(int year);
     Settings settings() const { return m_program->context.settings(); }
-    static QStringList labels(const QPieSeries *series);
+    static QStringList labels(const PieChart *pie);
 
     std::unique_ptr<TestFolder> m_folder;
     std::unique_ptr<TestContext> m_program;
@@ -136,11 +133,11 @@ void TestCharts::readYear(int year)
     report.open();
 }
 
-QStringList TestCharts::labels(const QPieSeries *series)
+QStringList TestCharts::labels(const PieChart *pie)
 {
     QStringList result;
-    for (const QPieSlice *slice : series->slices())
-        result.append(slice->label());
+    for (int i = 0; i < pie->items().size(); ++i)
+        result.append(pie->toolTipText(i));
     return result;
 }
 
@@ -187,17 +184,13 @@ void TestCharts::donutShowsTheCardsCategories()
     CategoryChart chart(m_dm->Tbl_Kart_Dagilim, settings());
     readDistribution(1);
 
-    QCOMPARE(labels(chart.series()), slices);
+    QCOMPARE(labels(chart.pie()), slices);
     QCOMPARE(chart.isEmpty(), slices.isEmpty());
     QCOMPARE(chart.Lbl_Bos->text(), QString("Harcama yok"));
-    // The legend names the categories alone.
-    QStringList legend;
-    for (const QLegendMarker *marker : chart.chart()->legend()->markers(chart.series()))
-        legend.append(marker->label());
-    QStringList names;
-    for (const QString &slice : slices)
-        names.append(slice.section(':', 0, 0));
-    QCOMPARE(legend, names);
+    // The legend names the categories alone, every one of them.
+    QCOMPARE(chart.pie()->legend().count(), slices.size());
+    for (int i = 0; i < slices.size(); ++i)
+        QCOMPARE(chart.pie()->items()[i].label, slices[i].section(':', 0, 0));
 }
 
 void TestCharts::donutFollowsTheCardAndTheClose()
@@ -208,23 +201,48 @@ void TestCharts::donutFollowsTheCardAndTheClose()
     QVERIFY(chart.isEmpty());
 
     readDistribution(1);
-    QCOMPARE(labels(chart.series()), QStringList{"GIDA: 100,00 (%100,0)"});
+    QCOMPARE(labels(chart.pie()), QStringList{"GIDA: 100,00 (%100,0)"});
     // The distribution is a detail of the card list: moving the card reads it again.
     QVERIFY(m_dm->Tbl_Kredi_Karti.locate("ID", 2));
-    QCOMPARE(labels(chart.series()),
+    QCOMPARE(labels(chart.pie()),
              (QStringList{"AKARYAKIT: 200,00 (%80,0)", "GIDA: 50,00 (%20,0)"}));
 
     m_dm->Tbl_Kart_Dagilim.close();
     QVERIFY(chart.isEmpty());
-    QCOMPARE(chart.series()->count(), 0);
+    QVERIFY(chart.pie()->items().isEmpty());
 
     // Hidden, it keeps its last picture until it is shown again, then draws the rows of then.
     chart.setChartShown(false);
     readDistribution(1);
     QVERIFY(chart.isEmpty());
     chart.setChartShown(true);
-    QCOMPARE(labels(chart.series()), QStringList{"GIDA: 100,00 (%100,0)"});
+    QCOMPARE(labels(chart.pie()), QStringList{"GIDA: 100,00 (%100,0)"});
     QVERIFY(!chart.isEmpty());
+}
+
+void TestCharts::longLegendScrollsInALowPanel()
+{
+    addSpendings(1, {{"OFİS MALZEMESİ VE KIRTASİYE GİDERLERİ", 80},
+                     {"AKARYAKIT İSTASYONU HARCAMALARI", 70},
+                     {"KONAKLAMA VE SEYAHAT", 60},
+                     {"ELEKTRONİK", 50},
+                     {"GIDA", 40},
+                     {"SAĞLIK", 30},
+                     {"EĞİTİM", 20}});
+    CategoryChart chart(m_dm->Tbl_Kart_Dagilim, settings());
+    chart.resize(180, 160);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    readDistribution(1);
+
+    // Lower than its seven long names need: the chart keeps its height and scrolls.
+    const PieChart *pie = chart.pie();
+    QCOMPARE(pie->legend().count(), 7);
+    QTRY_VERIFY(chart.View_Grafik->verticalScrollBar()->isVisible());
+    QVERIFY(pie->height() >= pie->heightForWidth(pie->width()));
+    QVERIFY(pie->height() > chart.View_Grafik->viewport()->height());
+    for (int i = 0; i < 7; ++i)
+        QVERIFY(QRectF(pie->rect()).contains(pie->legend().entryRect(i)));
 }
 
 void TestCharts::barsStackTheYearsInstalmentsPerCard()
@@ -241,31 +259,36 @@ void TestCharts::barsStackTheYearsInstalmentsPerCard()
     readYear(2023);
 
     QVERIFY(!chart.isEmpty());
-    QCOMPARE(chart.monthAxis()->categories(),
-             (QStringList{"Oca", "Şub", "Mar", "Nis", "May", "Haz", "Tem", "Ağu", "Eyl", "Eki",
-                          "Kas", "Ara"}));
-    const QList<QBarSet *> sets = chart.series()->barSets();
-    QCOMPARE(sets.size(), 2);
-    QCOMPARE(sets[0]->label(), QString("ANA KART"));
-    QCOMPARE(sets[1]->label(), QString("BANKA KARTI"));
+    const BarChart *bars = chart.bars();
+    QCOMPARE(bars->categories(), (QStringList{"Oca", "Şub", "Mar", "Nis", "May", "Haz", "Tem",
+                                              "Ağu", "Eyl", "Eki", "Kas", "Ara"}));
+    QCOMPARE(bars->series().size(), 2);
+    QCOMPARE(bars->series()[0].label, QString("ANA KART"));
+    QCOMPARE(bars->series()[1].label, QString("BANKA KARTI"));
     const QList<double> first{0, 0, 1234.5, 1000, 0, 0, 0, 0, 0, 0, 0, 0};
     const QList<double> second{0, 0, 265.5, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     for (int month = 0; month < 12; ++month) {
-        QCOMPARE(sets[0]->at(month), first[month]);
-        QCOMPARE(sets[1]->at(month), second[month]);
+        QCOMPARE(bars->series()[0].amounts[month].value, first[month]);
+        QCOMPARE(bars->series()[1].amounts[month].value, second[month]);
     }
-    QCOMPARE(chart.amountAxis()->categoriesLabels(), (QStringList{"0", "500", "1.000", "1.500"}));
+    QCOMPARE(bars->axisLabels(), (QStringList{"0", "500", "1.000", "1.500"}));
 
-    emit chart.series()->hovered(true, 2, sets[0]);
+    // The mouse over March's lower bar names the card, the month and the amount.
+    chart.resize(640, 420);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QCOMPARE(bars->totalText(2), QString("1.500"));
+    const QPointF march = bars->barRect(0, 2).center();
+    QMouseEvent move(QEvent::MouseMove, march, chart.bars()->mapToGlobal(march), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(chart.bars(), &move);
     QCOMPARE(QToolTip::text(), QString("ANA KART\nMart: 1.234,50"));
-    emit chart.series()->hovered(false, 2, sets[0]);
 
     // Another year's list replaces the bars.
     readYear(2024);
-    QCOMPARE(chart.series()->count(), 2);
-    QCOMPARE(chart.series()->barSets()[0]->at(0), 999.0);
-    QCOMPARE(chart.amountAxis()->categoriesLabels(),
-             (QStringList{"0", "200", "400", "600", "800", "1.000"}));
+    QCOMPARE(bars->series().size(), 2);
+    QCOMPARE(bars->series()[0].amounts[0].value, 999.0);
+    QCOMPARE(bars->axisLabels(), (QStringList{"0", "200", "400", "600", "800", "1.000"}));
 }
 
 void TestCharts::barsAreEmptyForOtherRowsOfTheSameDataset_data()
@@ -292,11 +315,11 @@ void TestCharts::barsAreEmptyForOtherRowsOfTheSameDataset()
     addSpendings(1, {{"GIDA", 100}}, 1, QDate(2023, 3, 10));
     InstalmentChart chart(m_dm->Tbl_Rapor, settings());
     readYear(2023);
-    QCOMPARE(chart.series()->count(), 2);
+    QCOMPARE(chart.bars()->series().size(), 2);
 
     use(*m_dm);
     QVERIFY(chart.isEmpty());
-    QCOMPARE(chart.series()->count(), 0);
+    QVERIFY(chart.bars()->series().isEmpty());
     QCOMPARE(chart.Lbl_Bos->text(), QString("Taksit yok"));
 
     readYear(2023);
@@ -329,7 +352,8 @@ void TestCharts::hidingIsRememberedInAcilisIni()
     QVERIFY(!donut->View_Grafik->isVisibleTo(donut.get()));
     InstalmentChart bars(m_dm->Tbl_Rapor, settings());
     QVERIFY(bars.isChartShown());
-    QVERIFY(bars.View_Grafik->actions().contains(bars.Act_Gizle));
+    QVERIFY(bars.bars()->actions().contains(bars.Act_Gizle));
+    QCOMPARE(bars.bars()->contextMenuPolicy(), Qt::ActionsContextMenu);
     bars.Act_Gizle->trigger();
     QVERIFY(!InstalmentChart(m_dm->Tbl_Rapor, settings()).isChartShown());
 

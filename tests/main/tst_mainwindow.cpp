@@ -67,7 +67,7 @@ private slots:
     void exitAsksFirst();
     void closeBoxClosesWithoutAsking();
     void warningsButtonOpensWhateverTheFlag();
-    void aboutBoxShowsProductAndVersion();
+    void aboutBoxShowsProductVersionAndLicences();
 
 private:
     void execute(const QString &sql, const QVariantMap &parameters = {});
@@ -619,13 +619,17 @@ void TestMainWindow::warningsButtonOpensWhateverTheFlag()
     QVERIFY(!QApplication::activeModalWidget());
 }
 
-void TestMainWindow::aboutBoxShowsProductAndVersion()
+void TestMainWindow::aboutBoxShowsProductVersionAndLicences()
 {
     openWindow();
     QString version;
+    QString licence;
+    QString libraries;
     const auto watcher = onNextModal([&](QWidget *modal) {
         if (auto *box = qobject_cast<TFRMHAKKINDA *>(modal)) {
             version = box->Lbl_Urun->text() + QLatin1Char(' ') + box->Lbl_Surum->text();
+            licence = box->Lbl_Lisans->text();
+            libraries = box->Lbl_Kutuphaneler->text();
             box->Btn_Tamam->click();
         } else {
             modal->close();
@@ -633,6 +637,9 @@ void TestMainWindow::aboutBoxShowsProductAndVersion()
     });
     m_window->Btn_Hakkinda->trigger();
     QCOMPARE(version, QStringLiteral("Pelvora Sürüm 1.0.3.3"));
+    // The program's licence, and the libraries it links with theirs.
+    QVERIFY(licence.contains(QStringLiteral("MPL-2.0")));
+    QVERIFY(libraries.contains(QStringLiteral("Qt 6")) && libraries.contains("LGPL-3"));
 }
 
 QTEST_MAIN(TestMainWindow)

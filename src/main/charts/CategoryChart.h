@@ -2,15 +2,14 @@
 
 #include "ChartPanel.h"
 
-class QPieSeries;
+class PieChart;
 
 // The selected card's spending by category as a donut, over the category distribution of the
 // main window (columns NEVI and DAGILIM, Tbl_Kart_Dagilim): a slice per category in descending
 // order of amount, those past the seventh together as "Diğer". A category whose sum is zero or
 // less (cancellations outweighing spendings) is left out and its amount counts in no share.
-// Each slice's label, shown as its tooltip, reads "GIDA: 1.234,50 (%12,3)"; the legend names the
-// categories. "Harcama yok" stands in for an empty donut. Made for the left panel, 180 to 250
-// pixels wide.
+// Each slice's tooltip reads "GIDA: 1.234,50 (%12,3)"; the legend names every category in full.
+// "Harcama yok" stands in for an empty donut. Made for the left panel, 180 pixels wide or more.
 class CategoryChart : public ChartPanel
 {
     Q_OBJECT
@@ -20,12 +19,12 @@ public:
 
     CategoryChart(Dataset &distribution, const Settings &settings, QWidget *parent = nullptr);
 
-    QPieSeries *series() const { return m_series; }
+    PieChart *pie() const { return m_pie; }
     QSize sizeHint() const override;
 
 protected:
     bool draw(const Dataset &dataset) override;
 
 private:
-    QPieSeries *m_series; // owned by the chart
+    PieChart *m_pie; // owned by View_Grafik
 };

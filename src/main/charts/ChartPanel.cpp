@@ -5,15 +5,11 @@
 #include "ui/TextMetrics.h"
 
 #include <QAction>
-#include <QChart>
-#include <QChartView>
-#include <QCursor>
-#include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -45,17 +41,13 @@ ChartPanel::ChartPanel(Dataset &dataset, const Settings &settings, ChartSettings
     Act_Gizle = new QAction(hideText, this);
     connect(Act_Gizle, &QAction::triggered, this, [this] { chooseByUser(false); });
 
-    m_chart = new QChart;
-    m_chart->setAnimationOptions(QChart::NoAnimation);
-    m_chart->setBackgroundRoundness(0);
-    // Room above the plot for the half of the top axis label that stands over it.
-    m_chart->setMargins(QMargins(2, 8, 2, 2));
-    m_chart->layout()->setContentsMargins(0, 0, 0, 0);
-    View_Grafik = new QChartView(m_chart);
-    View_Grafik->setRenderHint(QPainter::Antialiasing);
+    // The chart fills the room it is given and scrolls, rather than cut its legend, where the
+    // room is less than the legend needs at this width.
+    View_Grafik = new QScrollArea;
+    View_Grafik->setWidgetResizable(true);
     View_Grafik->setFrameShape(QFrame::NoFrame);
-    View_Grafik->setContextMenuPolicy(Qt::ActionsContextMenu);
-    View_Grafik->addAction(Act_Gizle);
+    View_Grafik->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    View_Grafik->setBackgroundRole(QPalette::Base);
 
     Lbl_Bos = new QLabel(emptyText);
     Lbl_Bos->setAlignment(Qt::AlignCenter);
@@ -109,6 +101,15 @@ bool ChartPanel::isEmpty() const
     return m_body->currentWidget() == Lbl_Bos;
 }
 
+void ChartPanel::setChart(QWidget *chart)
+{
+    chart->setAutoFillBackground(true);
+    chart->setBackgroundRole(QPalette::Base);
+    chart->setContextMenuPolicy(Qt::ActionsContextMenu);
+    chart->addAction(Act_Gizle);
+    View_Grafik->setWidget(chart);
+}
+
 void ChartPanel::redraw()
 {
     if (!m_shown) {
@@ -116,7 +117,6 @@ void ChartPanel::redraw()
         return;
     }
     m_stale = false;
-    showToolTip({});
     const bool drawn = m_dataset && draw(*m_dataset);
     m_body->setCurrentWidget(drawn ? static_cast<QWidget *>(View_Grafik) : Lbl_Bos);
 }
@@ -134,30 +134,4 @@ void ChartPanel::updateButton()
     // Hidden, the panel is only its header line and gives its height to its neighbours.
     setSizePolicy(QSizePolicy::Preferred, m_shown ? QSizePolicy::Expanding : QSizePolicy::Fixed);
     updateGeometry();
-}
-
-QColor ChartPanel::colour(int index)
-{
-    static const QColor colours[] = {QColor(0x4E, 0x79, 0xA7), QColor(0xF2, 0x8E, 0x2B),
-                                     QColor(0xE1, 0x57, 0x59), QColor(0x76, 0xB7, 0xB2),
-                                     QColor(0x59, 0xA1, 0x4F), QColor(0xED, 0xC9, 0x48),
-                                     QColor(0xB0, 0x7A, 0xA1), QColor(0xFF, 0x9D, 0xA7),
-                                     QColor(0x9C, 0x75, 0x5F), QColor(0x86, 0xBC, 0xB6)};
-    return colours[index % int(std::size(colours))];
-}
-
-QColor ChartPanel::otherColour()
-{
-    return QColor(0xBA, 0xB0, 0xAC);
-}
-
-void ChartPanel::showToolTip(const QString &text)
-{
-    // Only our own tooltip is hidden: a dataset read again in a loop must not take away the
-    // tooltip of another widget.
-    if (!text.isEmpty())
-        QToolTip::showText(QCursor::pos(), text, View_Grafik);
-    else if (m_toolTipShown)
-        QToolTip::hideText();
-    m_toolTipShown = !text.isEmpty();
 }

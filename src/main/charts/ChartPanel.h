@@ -3,20 +3,19 @@
 #include "ChartSettings.h"
 #include "data/Settings.h"
 
-#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
 class Dataset;
 class QAction;
-class QChart;
-class QChartView;
 class QLabel;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 
 // The frame the main window's charts share: a header button with the chart's title that hides
-// or shows the chart, and under it the chart or, when there is nothing to draw, a short text. It
+// or shows the chart, and under it the chart (scrolled when the room left is less than its legend
+// needs) or, when there is nothing to draw, a short text. It
 // follows a dataset: a read, a close, a filter and a row added, removed or changed draw the chart
 // again, at once while it is shown and when it is next shown otherwise. Whether it is shown is read
 // from Acilis.ini when it is built, and the user's choice written back.
@@ -32,12 +31,11 @@ public:
     void setChartShown(bool shown);
     // Whether the empty text stands where the chart would be.
     bool isEmpty() const;
-    QChart *chart() const { return m_chart; }
 
-    QToolButton *Btn_Grafik; // the title; its tooltip "Grafiği Gizle" or "Grafiği Göster"
-    QChartView *View_Grafik; // its context menu holds "Grafiği Gizle"
-    QLabel *Lbl_Bos;         // the empty text
-    QAction *Act_Gizle;      // "Grafiği Gizle"
+    QToolButton *Btn_Grafik;  // the title; its tooltip "Grafiği Gizle" or "Grafiği Göster"
+    QScrollArea *View_Grafik; // holds the chart, whose context menu holds "Grafiği Gizle"
+    QLabel *Lbl_Bos;          // the empty text
+    QAction *Act_Gizle;       // "Grafiği Gizle"
 
 signals:
     void chartShownChanged(bool shown);
@@ -47,18 +45,14 @@ protected:
     ChartPanel(Dataset &dataset, const Settings &settings, ChartSettings::Chart which,
                const QString &title, const QString &emptyText, QWidget *parent);
 
+    // Puts the chart widget in its place; a derived class calls it once, before redraw().
+    void setChart(QWidget *chart);
     // Draws the dataset's rows into the chart, replacing what it showed; returns false, with
     // the chart cleared, when there is nothing to draw (the dataset closed, no rows, the wrong
     // columns).
     virtual bool draw(const Dataset &dataset) = 0;
     // Draws the chart now (or when next shown); a derived class calls it once it is built.
     void redraw();
-    // The colour of the n-th slice or bar set, well apart from its neighbours, repeating after
-    // ten; and the grey of "Diğer", none of them.
-    static QColor colour(int index);
-    static QColor otherColour();
-    // A tooltip at the mouse over the chart; an empty text hides it.
-    void showToolTip(const QString &text);
 
 private:
     void chooseByUser(bool shown);
@@ -67,9 +61,7 @@ private:
     QPointer<Dataset> m_dataset;
     Settings m_settings;
     ChartSettings::Chart m_which;
-    QChart *m_chart; // owned by View_Grafik
     QStackedWidget *m_body;
     bool m_shown = true;
     bool m_stale = true; // the dataset changed while the chart was hidden
-    bool m_toolTipShown = false;
 };
